@@ -1,0 +1,51 @@
+# Set-up and build entry points for a fresh Debian 12 machine.
+#   make run [ARGS="file.mp3 folder"]   build and start the program
+#   make test                           build and run every test
+#   make bench ARGS="load DIR"          build and run the benchmark
+
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+PACKAGES := cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libtag1-dev \
+            libqt5network5 libqt5svg5 qt5-image-formats-plugins fonts-dejavu-core ca-certificates
+
+# Everything after "--" on the command line is passed on to the program too.
+ifeq (run,$(firstword $(MAKECMDGOALS)))
+  EXTRA := $(filter-out --,$(wordlist 2,$(words $(MAKECMDGOALS)),$(MAKECMDGOALS)))
+  ifneq ($(strip $(EXTRA)),)
+    $(eval $(EXTRA):;@:)
+  endif
+endif
+
+.PHONY: deps configure build run test bench format clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -q && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+configure: deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/src/app/corvanel $(ARGS) $(EXTRA)
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/corvanel-bench $(ARGS)
+
+format:
+	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// A scenario takes its command-line arguments (after the scenario name) and returns the
+// process exit code. It reports with print_bench, one line per measured thing.
+namespace bench {
+
+using Scenario = std::function<int(const QStringList& args)>;
+
+struct Register {
+    Register(const QString& name, const QString& usage, Scenario run);
+};
+
+void print_bench(const QJsonObject& fields); // prints "BENCH {json}"
+QStringList audio_files_below(const QString& dir); // sorted, the four extensions
+long resident_bytes();                              // current RSS of this process
+double seconds_since(qint64 start_ns);
+qint64 now_ns();
+
+} // namespace bench

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QPixmap>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+// Raised by construction, load and save; the text is what the user is shown.
+class AudioFileError : public std::runtime_error {
+public:
+    explicit AudioFileError(const QString& message)
+        : std::runtime_error(message.toStdString()), text(message) {}
+    QString text;
+};
+
+// One opened audio file (MP3, WAV, FLAC or M4A) seen through ten lower-case tag keys.
+//
+// Contract: no file descriptor is held between calls. `load` reads the tags, the stream
+// properties and a fingerprint of the cover into memory and closes the file; `set_tag` and
+// `set_cover_art_data` change memory only; `save` opens the file, applies exactly the
+// changes made since the last load or save, writes with the format's own save call and
+// closes it again. Everything the program does not manage (other frames, fields, atoms,
+// an ID3v1 tag) is left as it was on disk.
+//
+// Cover bytes are not kept for every file: they are read from disk when asked, and held
+// only while a change made by `set_cover_art_data` is waiting to be saved.
+class AudioFile {
+public:
+    explicit AudioFile(const QString& path); // throws AudioFileError
+    AudioFile(const AudioFile&) = delete;
+    AudioFile& operator=(const AudioFile&) = delete;
+
+    QString filepath;
+    QString filename;
+    QString extension; // lower case, with the dot
+
+    void load(); // throws AudioFileError
+    QString get_tag(const QString& key) const;
+    void set_tag(const QString& key, const QString& value);
+    void save(int id3v2_version = 3); // throws AudioFileError
+    QMap<QString, QString> get_file_info() const;
+
+    // Cover art.
+    std::optional<QByteArray> get_cover_art_data() const;
+    std::optional<QPixmap> get_cover_art() const;
+    bool add_cover_art(const QString& image_path, int id3v2_version = 3);
+    bool remove_cover_art(int id3v2_version = 3);
+    void set_cover_art_data(const std::optional<QByteArray>& data);
+
+    // Cheap identity of the cover as it stands in memory: equal fingerprints mean equal
+    // bytes (size plus SHA-1). Empty when the file has no cover.
+    QByteArray cover_fingerprint() const;
+    bool has_cover() const { return !cover_fingerprint().isEmpty(); }
+
+    // RIFF INFO lists of WAV files, worked on byte by byte.
+    bool has_riff_info() const;
+    bool strip_riff_info();
+
+    // True when set_tag or set_cover_art_data changed something not yet saved.
+    bool has_unsaved_changes() const { return !_dirty_keys.empty() || _cover_change.has_value(); }
+
+    enum class Format { Mp3, Wav, Flac, M4a };
+    Format format() const { return _format; }
+
+private:
+    struct StreamInfo {
+        int sample_rate = 0;
+        int bits_per_sample = 0; // 0: not reported
+        int length_seconds = 0;
+        QString codec;
+        bool valid = false;
+    };
+    struct CoverChange {
+        std::optional<QByteArray> data; // nullopt: remove
+    };
+
+    bool is_id3_format() const { return _format == Format::Mp3 || _format == Format::Wav; }
+    QString lookup(const QString& key) const;
+    void store(const QString& key, const QString& value);
+    void remember_cover(const QByteArray* bytes);
+    void write_changes(int id3v2_version);
+
+    Format _format = Format::Mp3;
+    bool _loaded = false;
+    // Values as get_tag answers them (first values). For FLAC every Vorbis field, else the ten.
+    std::vector<std::pair<QString, QString>> _values;
+    // MP3/WAV: the first comment that is not the eng/"" one, shown once that one is removed.
+    QString _comment_fallback;
+    // Keys changed since the last load or save, with the value to write ("" removes).
+    std::vector<std::pair<QString, QString>> _dirty_keys;
+    std::optional<CoverChange> _cover_change;
+    QByteArray _cover_fingerprint; // as on disk at the last load
+    StreamInfo _info;
+};
