@@ -16,9 +16,9 @@ struct Register {
     Register(const QString& name, const QString& usage, Scenario run);
 };
 
-void print_bench(const QJsonObject& fields); // prints "BENCH {json}"
+void print_bench(const QJsonObject& fields);       // prints "BENCH {json}"
 QStringList audio_files_below(const QString& dir); // sorted, the four extensions
-long resident_bytes();                              // current RSS of this process
+long resident_bytes();                             // current RSS of this process
 double seconds_since(qint64 start_ns);
 qint64 now_ns();
 

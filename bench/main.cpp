@@ -62,7 +62,9 @@ qint64 now_ns() {
     return timer.nsecsElapsed();
 }
 
-double seconds_since(qint64 start_ns) { return (now_ns() - start_ns) / 1e9; }
+double seconds_since(qint64 start_ns) {
+    return (now_ns() - start_ns) / 1e9;
+}
 
 } // namespace bench
 

@@ -77,6 +77,7 @@ private:
     };
     struct CoverChange {
         std::optional<QByteArray> data; // nullopt: remove
+        bool jpeg = false;              // MIME type and MP4 data type of `data`
     };
 
     bool is_id3_format() const { return _format == Format::Mp3 || _format == Format::Wav; }

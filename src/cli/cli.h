@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+
+// Each verb takes the arguments after its name and returns the exit status.
+int cli_show(const QStringList& args);
+int cli_set(const QStringList& args);
+int cli_cover(const QStringList& args);
+int cli_strip_riff(const QStringList& args);
+int cli_web_parse(const QStringList& args);
+
+void cli_out(const QString& line); // standard output, one line
+void cli_err(const QString& line); // standard error, one line

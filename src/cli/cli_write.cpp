@@ -1,0 +1,142 @@
+#include "cli.h"
+
+#include "model/audio_file.h"
+#include "model/diagnostics.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+// Takes "--id3v2 3|4" from the front of args; false (with a message) on a bad value.
+bool take_version(QStringList& args, int* version) {
+    *version = 3;
+    if (args.isEmpty() || args.first() != "--id3v2")
+        return true;
+    if (args.size() < 2 || (args[1] != "3" && args[1] != "4")) {
+        cli_err("--id3v2 takes 3 or 4");
+        return false;
+    }
+    *version = args[1].toInt();
+    args = args.mid(2);
+    return true;
+}
+
+bool read_file(const QString& path, QByteArray* out) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        cli_err(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+        return false;
+    }
+    *out = f.readAll();
+    return true;
+}
+
+} // namespace
+
+int cli_set(const QStringList& arguments) {
+    QStringList args = arguments;
+    int version = 3;
+    if (!take_version(args, &version))
+        return 1;
+    if (args.size() < 2) {
+        cli_err("usage: corvanel-cli set [--id3v2 3|4] FILE KEY=VALUE...");
+        return 1;
+    }
+    // Every pair is checked before anything is written.
+    QVector<QPair<QString, QString>> pairs;
+    for (const QString& pair : args.mid(1)) {
+        const int eq = pair.indexOf('=');
+        if (eq <= 0) {
+            cli_err(QStringLiteral("not KEY=VALUE: %1").arg(pair));
+            return 1;
+        }
+        pairs.append({pair.left(eq), pair.mid(eq + 1)});
+    }
+    set_diagnostic_stream(stderr);
+    try {
+        AudioFile file(args.first());
+        for (const auto& [key, value] : pairs)
+            file.set_tag(key, value);
+        file.save(version);
+    } catch (const AudioFileError& e) {
+        cli_err(e.text);
+        return 1;
+    }
+    return 0;
+}
+
+int cli_cover(const QStringList& arguments) {
+    QStringList args = arguments;
+    int version = 3;
+    if (!take_version(args, &version))
+        return 1;
+    const QString usage = "usage: corvanel-cli cover [--id3v2 3|4] FILE (--add IMAGE | --remove "
+                          "| --export OUT | --restore BYTESFILE | --restore-none)";
+    const QString action = args.value(1);
+    const bool takes_operand = action == "--add" || action == "--export" || action == "--restore";
+    if (args.size() != (takes_operand ? 3 : 2) ||
+        !(takes_operand || action == "--remove" || action == "--restore-none")) {
+        cli_err(usage);
+        return 1;
+    }
+    set_diagnostic_stream(stderr);
+    try {
+        AudioFile file(args.first());
+        if (action == "--add") {
+            if (!file.add_cover_art(args[2], version)) {
+                cli_err(QStringLiteral("could not add the cover from %1").arg(args[2]));
+                return 1;
+            }
+        } else if (action == "--remove") {
+            if (!file.remove_cover_art(version)) {
+                cli_err("could not remove the cover");
+                return 1;
+            }
+        } else if (action == "--export") {
+            const auto data = file.get_cover_art_data();
+            if (!data) {
+                cli_err(QStringLiteral("%1 has no cover art").arg(file.filename));
+                return 1;
+            }
+            QSaveFile out(args[2]);
+            if (!out.open(QIODevice::WriteOnly) || out.write(*data) != data->size() ||
+                !out.commit()) {
+                cli_err(QStringLiteral("cannot write %1: %2").arg(args[2], out.errorString()));
+                return 1;
+            }
+        } else {
+            std::optional<QByteArray> bytes;
+            if (action == "--restore") {
+                bytes.emplace();
+                if (!read_file(args[2], &*bytes))
+                    return 1;
+            }
+            file.set_cover_art_data(bytes);
+            file.save(version);
+        }
+    } catch (const AudioFileError& e) {
+        cli_err(e.text);
+        return 1;
+    }
+    return 0;
+}
+
+int cli_strip_riff(const QStringList& args) {
+    if (args.isEmpty()) {
+        cli_err("usage: corvanel-cli strip-riff FILE...");
+        return 1;
+    }
+    set_diagnostic_stream(stderr);
+    int status = 0;
+    for (const QString& path : args) {
+        try {
+            AudioFile file(path);
+            cli_out(file.strip_riff_info() ? "stripped" : "unchanged");
+        } catch (const AudioFileError& e) {
+            cli_err(e.text);
+            status = 1;
+        }
+    }
+    return status;
+}

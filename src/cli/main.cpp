@@ -1,0 +1,63 @@
+// corvanel-cli: the tag model for scripts, one verb per command, JSON out.
+
+#include "cli.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+const char* USAGE =
+    "usage: corvanel-cli VERB ...\n"
+    "  show FILE...                       tags, stream info and cover as one JSON line per file\n"
+    "  set [--id3v2 3|4] FILE KEY=VALUE... set tags (an empty VALUE removes one), then save\n"
+    "  cover [--id3v2 3|4] FILE (--add IMAGE | --remove | --export OUT |\n"
+    "                            --restore BYTESFILE | --restore-none)\n"
+    "  strip-riff FILE...                 remove RIFF INFO lists from WAV files\n"
+    "  web-parse [--address URL] FILE     parse a saved web page as the web import would\n"
+    "  --help, --version\n";
+
+} // namespace
+
+void cli_out(const QString& line) {
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void cli_err(const QString& line) {
+    std::fflush(stdout);
+    std::fputs(line.toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+    const QString verb = args.takeFirst();
+    if (verb == "--help" || verb == "-h") {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (verb == "--version") {
+        cli_out(QStringLiteral("corvanel-cli " CORVANEL_VERSION));
+        return 0;
+    }
+    if (verb == "show")
+        return cli_show(args);
+    if (verb == "set")
+        return cli_set(args);
+    if (verb == "cover")
+        return cli_cover(args);
+    if (verb == "strip-riff")
+        return cli_strip_riff(args);
+    if (verb == "web-parse")
+        return cli_web_parse(args);
+    cli_err(QStringLiteral("unknown verb: %1").arg(verb));
+    std::fputs(USAGE, stderr);
+    return 2;
+}

@@ -1,0 +1,250 @@
+#include "model/audio_file.h"
+
+#include "model/audio_file_formats.h"
+#include "model/cover_image.h"
+#include "model/diagnostics.h"
+#include "model/riff_info.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+std::FILE* diagnostic_stream = nullptr; // standard output unless a front end says otherwise
+}
+
+void set_diagnostic_stream(std::FILE* stream) {
+    diagnostic_stream = stream;
+}
+
+void print_line(const QString& line) {
+    std::FILE* out = diagnostic_stream ? diagnostic_stream : stdout;
+    std::fputs(line.toUtf8().constData(), out);
+    std::fputc('\n', out);
+    std::fflush(out);
+}
+
+QString file_access_problem(const QString& path, bool for_writing) {
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return QStringLiteral("No such file or directory: '%1'").arg(path);
+    if (fi.isDir())
+        return QStringLiteral("Is a directory: '%1'").arg(path);
+    if (!fi.isReadable() || (for_writing && !fi.isWritable()))
+        return QStringLiteral("Permission denied: '%1'").arg(path);
+    return QString();
+}
+
+namespace {
+
+bool is_whole_number(const QString& value, long* out) {
+    bool ok = false;
+    const long n = value.trimmed().toLong(&ok, 10);
+    if (ok)
+        *out = n;
+    return ok;
+}
+
+} // namespace
+
+AudioFile::AudioFile(const QString& path) : filepath(path) {
+    filename = QFileInfo(path).fileName();
+    const int dot = filename.lastIndexOf('.');
+    extension = dot >= 0 ? filename.mid(dot).toLower() : QString();
+    load();
+}
+
+void AudioFile::load() {
+    filename = QFileInfo(filepath).fileName();
+    try {
+        LoadedState state;
+        if (extension == ".flac") {
+            _format = Format::Flac;
+            state = load_flac(filepath);
+        } else if (extension == ".wav") {
+            _format = Format::Wav;
+            state = load_wav(filepath);
+        } else if (extension == ".mp3") {
+            _format = Format::Mp3;
+            state = load_mp3(filepath);
+        } else if (extension == ".m4a") {
+            _format = Format::M4a;
+            state = load_m4a(filepath);
+        } else {
+            throw AudioFileError(QStringLiteral("Unsupported format: %1").arg(extension));
+        }
+        _values = std::move(state.values);
+        _values.shrink_to_fit();
+        _comment_fallback = state.comment_fallback;
+        _cover_fingerprint = state.cover_fingerprint;
+        _info = StreamInfo{state.sample_rate, state.bits_per_sample, state.length_seconds,
+                           state.codec, true};
+        _dirty_keys.clear();
+        _cover_change.reset();
+        _loaded = true;
+    } catch (const AudioFileError& e) {
+        throw AudioFileError(QStringLiteral("Failed to load %1: %2").arg(filename, e.text));
+    } catch (const std::exception& e) {
+        throw AudioFileError(
+            QStringLiteral("Failed to load %1: %2").arg(filename, QString::fromUtf8(e.what())));
+    }
+}
+
+QString AudioFile::lookup(const QString& key) const {
+    for (const auto& [k, v] : _values)
+        if (k == key)
+            return v;
+    return QString();
+}
+
+void AudioFile::store(const QString& key, const QString& value) {
+    for (auto it = _values.begin(); it != _values.end(); ++it) {
+        if (it->first == key) {
+            if (value.isEmpty())
+                _values.erase(it);
+            else
+                it->second = value;
+            return;
+        }
+    }
+    if (!value.isEmpty())
+        _values.emplace_back(key, value);
+}
+
+QString AudioFile::get_tag(const QString& key) const {
+    if (!_loaded)
+        return QString();
+    const QString k = key.toLower();
+    if (_format != Format::Flac && !id3_frame_id(k))
+        return QString();
+    return lookup(k);
+}
+
+void AudioFile::set_tag(const QString& key, const QString& value) {
+    if (!_loaded)
+        return;
+    const QString k = key.toLower();
+    if (_format != Format::Flac && !id3_frame_id(k))
+        return;
+    QString shown = value;
+    if (_format == Format::M4a && (k == "tracknumber" || k == "discnumber") && !value.isEmpty()) {
+        // Stored as a 16-bit number with a zero total; anything else is ignored quietly.
+        long n = 0;
+        if (!is_whole_number(value, &n) || n < 0 || n > 65535)
+            return;
+        shown = n == 0 ? QString() : QString::number(n);
+        for (auto& [dk, dv] : _dirty_keys)
+            if (dk == k) {
+                dv = QString::number(n);
+                store(k, shown);
+                return;
+            }
+        _dirty_keys.emplace_back(k, QString::number(n));
+        store(k, shown);
+        return;
+    }
+    if (is_id3_format() && k == "comment" && value.isEmpty())
+        shown = _comment_fallback;
+    store(k, shown);
+    for (auto& [dk, dv] : _dirty_keys)
+        if (dk == k) {
+            dv = value;
+            return;
+        }
+    _dirty_keys.emplace_back(k, value);
+}
+
+void AudioFile::write_changes(int id3v2_version) {
+    PendingChanges changes{_dirty_keys, std::nullopt};
+    if (_cover_change)
+        changes.cover = PendingChanges::Cover{_cover_change->data, _cover_change->jpeg};
+    switch (_format) {
+    case Format::Mp3:
+        save_mp3(filepath, changes, id3v2_version);
+        break;
+    case Format::Wav:
+        save_wav(filepath, changes, id3v2_version);
+        break;
+    case Format::Flac:
+        save_flac(filepath, changes);
+        break;
+    case Format::M4a:
+        save_m4a(filepath, changes);
+        break;
+    }
+}
+
+void AudioFile::save(int id3v2_version) {
+    if (!_loaded)
+        return;
+    if (id3v2_version != 3 && id3v2_version != 4)
+        id3v2_version = 3;
+    try {
+        write_changes(id3v2_version);
+    } catch (const AudioFileError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw AudioFileError(QString::fromUtf8(e.what()));
+    }
+    // What is on disk now matches memory: nothing is pending any more.
+    _dirty_keys.clear();
+    if (_cover_change) {
+        _cover_fingerprint = _cover_change->data
+                                 ? cover_fingerprint_of(_cover_change->data->constData(),
+                                                        _cover_change->data->size())
+                                 : QByteArray();
+        _cover_change.reset();
+    }
+}
+
+QMap<QString, QString> AudioFile::get_file_info() const {
+    QMap<QString, QString> info;
+    for (const char* k : {"sample_rate", "bit_depth", "codec", "duration", "modified_date"})
+        info[k] = QStringLiteral("N/A");
+    info["file_type"] = extension.mid(1).toUpper();
+    const QFileInfo fi(filepath);
+    if (!fi.exists()) {
+        print_line(QStringLiteral("Error getting file info: No such file or directory: '%1'")
+                       .arg(filepath));
+        return info;
+    }
+    info["modified_date"] = fi.lastModified().toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
+    if (!_loaded)
+        return info;
+    info["sample_rate"] = QStringLiteral("%1 Hz").arg(_info.sample_rate);
+    if (_info.bits_per_sample > 0)
+        info["bit_depth"] = QStringLiteral("%1 bit").arg(_info.bits_per_sample);
+    const int s = _info.length_seconds;
+    info["duration"] = QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+    info["codec"] = _info.codec;
+    return info;
+}
+
+bool AudioFile::has_riff_info() const {
+    if (extension != ".wav")
+        return false;
+    try {
+        return read_riff_layout(filepath).has_info();
+    } catch (const std::exception& e) {
+        print_line(QStringLiteral("Error checking RIFF INFO: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+bool AudioFile::strip_riff_info() {
+    if (extension != ".wav")
+        return false;
+    try {
+        const RiffLayout layout = read_riff_layout(filepath);
+        if (!layout.is_wave || !layout.has_info())
+            return false;
+        rewrite_riff(
+            filepath, layout, [](const RiffChunk& c) { return !c.info_list; }, std::nullopt);
+        return true;
+    } catch (const std::exception& e) {
+        print_line(
+            QStringLiteral("Error stripping RIFF INFO: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+}

@@ -1,0 +1,81 @@
+#include "model/audio_file.h"
+
+#include "model/audio_file_formats.h"
+#include "model/cover_image.h"
+
+#include <QFile>
+
+std::optional<QByteArray> AudioFile::get_cover_art_data() const {
+    if (!_loaded)
+        return std::nullopt;
+    if (_cover_change)
+        return _cover_change->data;
+    if (_cover_fingerprint.isEmpty())
+        return std::nullopt;
+    try {
+        if (is_id3_format())
+            return read_id3_cover(filepath, _format);
+        return read_flac_m4a_cover(filepath, _format);
+    } catch (const std::exception& e) {
+        print_line(
+            QStringLiteral("Error getting cover art data: %1").arg(QString::fromUtf8(e.what())));
+        return std::nullopt;
+    }
+}
+
+std::optional<QPixmap> AudioFile::get_cover_art() const {
+    const auto data = get_cover_art_data();
+    if (!data)
+        return std::nullopt;
+    auto pixmap = cover_thumbnail(*data);
+    if (!pixmap)
+        print_line(QStringLiteral("Error getting cover art: cannot identify image file"));
+    return pixmap;
+}
+
+QByteArray AudioFile::cover_fingerprint() const {
+    if (_cover_change)
+        return _cover_change->data ? cover_fingerprint_of(_cover_change->data->constData(),
+                                                          _cover_change->data->size())
+                                   : QByteArray();
+    return _cover_fingerprint;
+}
+
+bool AudioFile::add_cover_art(const QString& image_path, int id3v2_version) {
+    try {
+        QFile image(image_path);
+        if (!image.open(QIODevice::ReadOnly))
+            throw AudioFileError(QStringLiteral("%1: '%2'").arg(image.errorString(), image_path));
+        const QByteArray bytes = image.readAll();
+        if (image.error() != QFileDevice::NoError)
+            throw AudioFileError(image.errorString());
+        _cover_change = CoverChange{bytes, cover_is_jpeg_name(image_path)};
+        save(id3v2_version);
+        load();
+        return true;
+    } catch (const AudioFileError& e) {
+        print_line(QStringLiteral("Error adding cover art: %1").arg(e.text));
+        return false;
+    }
+}
+
+bool AudioFile::remove_cover_art(int id3v2_version) {
+    try {
+        _cover_change = CoverChange{std::nullopt, false};
+        save(id3v2_version);
+        load();
+        return true;
+    } catch (const AudioFileError& e) {
+        print_line(QStringLiteral("Error removing cover art: %1").arg(e.text));
+        return false;
+    }
+}
+
+void AudioFile::set_cover_art_data(const std::optional<QByteArray>& data) {
+    if (!_loaded)
+        return;
+    if (data)
+        _cover_change = CoverChange{*data, cover_is_jpeg_bytes(*data)};
+    else
+        _cover_change = CoverChange{std::nullopt, false};
+}

@@ -1,0 +1,242 @@
+// FLAC (Vorbis comments, PICTURE blocks) and M4A (MP4 item list, "covr").
+
+#include "model/audio_file_formats.h"
+#include "model/cover_image.h"
+#include "model/taglib_access.h"
+
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/mp4atom.h>
+#include <taglib/mp4file.h>
+#include <taglib/xiphcomment.h>
+
+using namespace TagLib;
+
+namespace {
+
+void check_readable(const QString& path) {
+    if (const QString problem = file_access_problem(path, false); !problem.isEmpty())
+        throw AudioFileError(problem);
+}
+
+void check_writable(const QString& path) {
+    if (const QString problem = file_access_problem(path, true); !problem.isEmpty())
+        throw AudioFileError(problem);
+}
+
+FLAC::Picture* make_flac_picture(const QByteArray& data, bool jpeg) {
+    auto* p = new FLAC::Picture;
+    p->setType(FLAC::Picture::FrontCover);
+    p->setMimeType(cover_mime(jpeg));
+    p->setData(to_tl_bytes(data));
+    return p;
+}
+
+struct KeyItem {
+    const char* key;
+    const char* item; // Latin-1: "\251" is the 0xA9 byte of the atom name
+};
+constexpr KeyItem MP4_TAG_MAP[] = {
+    {"title", "\251nam"},    {"artist", "\251ART"},   {"albumartist", "aART"},
+    {"album", "\251alb"},    {"composer", "\251wrt"}, {"date", "\251day"},
+    {"tracknumber", "trkn"}, {"discnumber", "disk"},  {"genre", "\251gen"},
+    {"comment", "\251cmt"},
+};
+
+String mp4_item_name(const QString& key) {
+    for (const auto& m : MP4_TAG_MAP)
+        if (key == QLatin1String(m.key))
+            return String(m.item, String::Latin1);
+    return String();
+}
+
+bool is_pair_item(const QString& key) {
+    return key == "tracknumber" || key == "discnumber";
+}
+
+// TagLib names only AAC and ALAC; for anything else the sample entry of the first sound
+// track tells the codec.
+QString mp4_sample_entry_type(MP4::File& f) {
+    MP4::Atoms atoms(&f);
+    MP4::Atom* moov = atoms.find("moov");
+    if (!moov)
+        return QString();
+    for (MP4::Atom* trak : moov->findall("trak")) {
+        MP4::Atom* hdlr = trak->find("mdia", "hdlr");
+        MP4::Atom* stsd = trak->find("mdia", "minf", "stbl", "stsd");
+        if (!hdlr || !stsd)
+            continue;
+        f.seek(hdlr->offset);
+        if (f.readBlock(hdlr->length).mid(16, 4) != "soun")
+            continue;
+        f.seek(stsd->offset);
+        const ByteVector data = f.readBlock(stsd->length);
+        return data.size() >= 24 ? QString::fromLatin1(from_tl(data.mid(20, 4))).trimmed()
+                                 : QString();
+    }
+    return QString();
+}
+
+QString mp4_codec(MP4::File& f) {
+    const auto* props = f.audioProperties();
+    if (props && props->codec() == MP4::Properties::ALAC)
+        return QStringLiteral("ALAC");
+    if (props && props->codec() == MP4::Properties::AAC)
+        return QStringLiteral("AAC");
+    const QString id = mp4_sample_entry_type(f);
+    const QString base = id.section('.', 0, 0).toLower();
+    if (base == "mp4a" || base == "aac")
+        return QStringLiteral("AAC");
+    if (base == "alac")
+        return QStringLiteral("ALAC");
+    return id.isEmpty() ? QStringLiteral("MP4") : id.toUpper();
+}
+
+} // namespace
+
+LoadedState load_flac(const QString& path) {
+    check_readable(path);
+    FLAC::File f(tl_file_name(path), true, AudioProperties::Average);
+    if (!f.isOpen() || !f.isValid())
+        throw AudioFileError(QStringLiteral("not a valid FLAC file"));
+    LoadedState out;
+    if (Ogg::XiphComment* xiph = f.xiphComment(false)) {
+        for (const auto& [name, values] : xiph->fieldListMap()) {
+            if (values.isEmpty() || values.front().isEmpty())
+                continue;
+            out.values.emplace_back(from_tl(name).toLower(), from_tl(values.front()));
+        }
+    }
+    const List<FLAC::Picture*> pictures = f.pictureList();
+    if (!pictures.isEmpty()) {
+        const ByteVector& data = pictures.front()->data();
+        out.cover_fingerprint = cover_fingerprint_of(data.data(), data.size());
+    }
+    if (const auto* props = f.audioProperties()) {
+        out.sample_rate = props->sampleRate();
+        out.bits_per_sample = props->bitsPerSample();
+        out.length_seconds = props->lengthInMilliseconds() / 1000;
+    }
+    out.codec = QStringLiteral("FLAC");
+    return out;
+}
+
+void save_flac(const QString& path, const PendingChanges& changes) {
+    check_writable(path);
+    FLAC::File f(tl_file_name(path), false);
+    if (!f.isOpen() || !f.isValid() || f.readOnly())
+        throw AudioFileError(QStringLiteral("cannot open %1 for writing").arg(path));
+    if (!changes.tags.empty()) {
+        Ogg::XiphComment* xiph = f.xiphComment(true);
+        for (const auto& [key, value] : changes.tags) {
+            const String name = to_tl(key.toUpper());
+            if (value.isEmpty())
+                xiph->removeFields(name);
+            else
+                xiph->addField(name, to_tl(value), true);
+        }
+    }
+    if (changes.cover) {
+        f.removePictures();
+        if (changes.cover->data)
+            f.addPicture(make_flac_picture(*changes.cover->data, changes.cover->jpeg));
+    }
+    if (!f.save())
+        throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
+}
+
+LoadedState load_m4a(const QString& path) {
+    check_readable(path);
+    MP4::File f(tl_file_name(path), true, AudioProperties::Average);
+    if (!f.isOpen() || !f.isValid())
+        throw AudioFileError(QStringLiteral("not a valid MP4 file"));
+    LoadedState out;
+    if (MP4::Tag* tag = f.tag()) {
+        const MP4::ItemMap& items = tag->itemMap();
+        for (const auto& m : MP4_TAG_MAP) {
+            auto it = items.find(String(m.item, String::Latin1));
+            if (it == items.end())
+                continue;
+            const QString key = QString::fromLatin1(m.key);
+            QString value;
+            if (is_pair_item(key)) {
+                const int n = it->second.toIntPair().first;
+                value = n == 0 ? QString() : QString::number(n);
+            } else {
+                const StringList list = it->second.toStringList();
+                value = list.isEmpty() ? QString() : from_tl(list.front());
+            }
+            if (!value.isEmpty())
+                out.values.emplace_back(key, value);
+        }
+        auto covr = items.find("covr");
+        if (covr != items.end()) {
+            const MP4::CoverArtList art = covr->second.toCoverArtList();
+            if (!art.isEmpty()) {
+                const ByteVector data = art.front().data();
+                out.cover_fingerprint = cover_fingerprint_of(data.data(), data.size());
+            }
+        }
+    }
+    if (const auto* props = f.audioProperties()) {
+        out.sample_rate = props->sampleRate();
+        out.bits_per_sample = props->bitsPerSample();
+        out.length_seconds = props->lengthInMilliseconds() / 1000;
+    }
+    out.codec = mp4_codec(f);
+    return out;
+}
+
+void save_m4a(const QString& path, const PendingChanges& changes) {
+    check_writable(path);
+    MP4::File f(tl_file_name(path), false);
+    if (!f.isOpen() || !f.isValid() || f.readOnly())
+        throw AudioFileError(QStringLiteral("cannot open %1 for writing").arg(path));
+    MP4::Tag* tag = f.tag();
+    for (const auto& [key, value] : changes.tags) {
+        const String name = mp4_item_name(key);
+        if (name.isEmpty())
+            continue;
+        if (value.isEmpty())
+            tag->removeItem(name);
+        else if (is_pair_item(key))
+            tag->setItem(name, MP4::Item(value.toInt(), 0));
+        else
+            tag->setItem(name, StringList(to_tl(value)));
+    }
+    if (changes.cover) {
+        if (changes.cover->data) {
+            const auto kind = changes.cover->jpeg ? MP4::CoverArt::JPEG : MP4::CoverArt::PNG;
+            MP4::CoverArtList list;
+            list.append(MP4::CoverArt(kind, to_tl_bytes(*changes.cover->data)));
+            tag->setItem("covr", list);
+        } else {
+            tag->removeItem("covr");
+        }
+    }
+    if (!f.save())
+        throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
+}
+
+std::optional<QByteArray> read_flac_m4a_cover(const QString& path, AudioFile::Format format) {
+    if (format == AudioFile::Format::Flac) {
+        FLAC::File f(tl_file_name(path), false);
+        if (!f.isValid())
+            throw std::runtime_error("cannot read the file");
+        const List<FLAC::Picture*> pictures = f.pictureList();
+        if (pictures.isEmpty())
+            return std::nullopt;
+        return from_tl(pictures.front()->data());
+    }
+    MP4::File f(tl_file_name(path), false);
+    if (!f.isValid() || !f.tag())
+        throw std::runtime_error("cannot read the file");
+    const MP4::ItemMap& items = f.tag()->itemMap();
+    auto covr = items.find("covr");
+    if (covr == items.end())
+        return std::nullopt;
+    const MP4::CoverArtList art = covr->second.toCoverArtList();
+    if (art.isEmpty())
+        return std::nullopt;
+    return from_tl(art.front().data());
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// Per-format halves of AudioFile: what load reads and what save writes. Private to the model.
+
+#include "model/audio_file.h"
+
+#include <taglib/id3v2tag.h>
+
+#include <optional>
+#include <vector>
+
+struct LoadedState {
+    std::vector<std::pair<QString, QString>> values; // key -> first value, present tags only
+    QString comment_fallback;
+    QByteArray cover_fingerprint;
+    int sample_rate = 0;
+    int bits_per_sample = 0;
+    int length_seconds = 0;
+    QString codec;
+};
+
+struct PendingChanges {
+    const std::vector<std::pair<QString, QString>>& tags; // key -> value ("" removes)
+    struct Cover {
+        std::optional<QByteArray> data; // nullopt removes
+        bool jpeg = false;
+    };
+    std::optional<Cover> cover;
+};
+
+// Each throws AudioFileError with a reason (not yet prefixed with "Failed to load ...").
+LoadedState load_mp3(const QString& path);
+LoadedState load_wav(const QString& path);
+LoadedState load_flac(const QString& path);
+LoadedState load_m4a(const QString& path);
+
+void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_version);
+void save_wav(const QString& path, const PendingChanges& changes, int id3v2_version);
+void save_flac(const QString& path, const PendingChanges& changes);
+void save_m4a(const QString& path, const PendingChanges& changes);
+
+// ID3v2 pieces shared by MP3 and WAV.
+const char* id3_frame_id(const QString& key); // nullptr for keys outside the ten
+void read_id3_values(const TagLib::ID3v2::Tag& tag, LoadedState& out);
+void apply_id3_changes(TagLib::ID3v2::Tag& tag, const PendingChanges& changes);
+std::optional<QByteArray> first_apic(const TagLib::ID3v2::Tag& tag);
+
+// One diagnostic line on standard output.
+void print_line(const QString& line);
+
+// Why a file cannot be opened or written, in plain words ("" when nothing is wrong).
+QString file_access_problem(const QString& path, bool for_writing);
+
+// Cover bytes as they are on disk now; throw std::runtime_error when the file cannot be read.
+std::optional<QByteArray> read_id3_cover(const QString& path, AudioFile::Format format);
+std::optional<QByteArray> read_flac_m4a_cover(const QString& path, AudioFile::Format format);

@@ -1,0 +1,274 @@
+// MP3 and WAV: both keep their tags in an ID3v2 tag.
+
+#include "model/audio_file_formats.h"
+#include "model/cover_image.h"
+#include "model/riff_info.h"
+#include "model/taglib_access.h"
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/commentsframe.h>
+#include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/wavfile.h>
+
+using namespace TagLib;
+
+namespace {
+
+struct KeyFrame {
+    const char* key;
+    const char* frame;
+};
+constexpr KeyFrame ID3_TAG_MAP[] = {
+    {"title", "TIT2"},    {"artist", "TPE1"},  {"albumartist", "TPE2"}, {"album", "TALB"},
+    {"composer", "TCOM"}, {"date", "TDRC"},    {"tracknumber", "TRCK"}, {"discnumber", "TPOS"},
+    {"genre", "TCON"},    {"comment", "COMM"},
+};
+
+bool is_main_comment(const ID3v2::CommentsFrame* c) {
+    return c && c->language() == "eng" && c->description().isEmpty();
+}
+
+QString first_text(const ID3v2::Frame* frame) {
+    if (const auto* text = dynamic_cast<const ID3v2::TextIdentificationFrame*>(frame)) {
+        const StringList fields = text->fieldList();
+        return fields.isEmpty() ? QString() : from_tl(fields.front());
+    }
+    return from_tl(frame->toString());
+}
+
+QString first_comment_text(const ID3v2::CommentsFrame* c) {
+    // Several strings in one COMM frame are separated by NUL; the first one counts.
+    const QString text = from_tl(c->text());
+    const int nul = text.indexOf(QChar(0));
+    return nul >= 0 ? text.left(nul) : text;
+}
+
+void remove_frames(ID3v2::Tag& tag, const char* id) {
+    const ID3v2::FrameList frames = tag.frameList(id); // a copy: removal edits the map
+    for (ID3v2::Frame* f : frames)
+        tag.removeFrame(f, true);
+}
+
+void add_picture(ID3v2::Tag& tag, const QByteArray& data, bool jpeg) {
+    auto* apic = new ID3v2::AttachedPictureFrame;
+    apic->setTextEncoding(String::UTF8);
+    apic->setMimeType(cover_mime(jpeg));
+    apic->setType(ID3v2::AttachedPictureFrame::FrontCover);
+    apic->setDescription("Front Cover");
+    apic->setPicture(to_tl_bytes(data));
+    tag.addFrame(apic);
+}
+
+ID3v2::Version tl_version(int v) {
+    return v == 4 ? ID3v2::v4 : ID3v2::v3;
+}
+
+// ID3v2.3 has no multi-string text frames: several strings are written as one, joined by "/".
+// TXXX keeps its description in the first string and TIPL/TMCL become IPLS, so they stay.
+void join_multi_strings_for_v23(ID3v2::Tag& tag) {
+    for (ID3v2::Frame* frame : tag.frameList()) {
+        auto* text = dynamic_cast<ID3v2::TextIdentificationFrame*>(frame);
+        const ByteVector id = frame->frameID();
+        if (!text || id == "TXXX" || id == "TIPL" || id == "TMCL")
+            continue;
+        const StringList fields = text->fieldList();
+        if (fields.size() > 1)
+            text->setText(fields.toString("/"));
+    }
+}
+
+void prepare_for_version(ID3v2::Tag& tag, int id3v2_version) {
+    if (id3v2_version == 3)
+        join_multi_strings_for_v23(tag);
+}
+
+LoadedState read_id3_state(ID3v2::Tag* tag) {
+    LoadedState out;
+    if (tag)
+        read_id3_values(*tag, out);
+    return out;
+}
+
+} // namespace
+
+const char* id3_frame_id(const QString& key) {
+    for (const auto& m : ID3_TAG_MAP)
+        if (key == QLatin1String(m.key))
+            return m.frame;
+    return nullptr;
+}
+
+void read_id3_values(const ID3v2::Tag& tag, LoadedState& out) {
+    const ID3v2::FrameListMap& map = tag.frameListMap();
+    for (const auto& m : ID3_TAG_MAP) {
+        if (QLatin1String(m.key) == QLatin1String("comment"))
+            continue;
+        auto it = map.find(m.frame);
+        if (it == map.end() || it->second.isEmpty())
+            continue;
+        const QString value = first_text(it->second.front());
+        if (!value.isEmpty())
+            out.values.emplace_back(QString::fromLatin1(m.key), value);
+    }
+    auto comments = map.find("COMM");
+    if (comments != map.end()) {
+        bool first = true;
+        bool fallback_found = false;
+        for (ID3v2::Frame* f : comments->second) {
+            const auto* c = dynamic_cast<const ID3v2::CommentsFrame*>(f);
+            if (!c)
+                continue;
+            const QString text = first_comment_text(c);
+            if (first && !text.isEmpty())
+                out.values.emplace_back(QStringLiteral("comment"), text);
+            first = false;
+            if (!fallback_found && !is_main_comment(c)) {
+                out.comment_fallback = text;
+                fallback_found = true;
+            }
+        }
+    }
+    if (const auto apic = first_apic(tag))
+        out.cover_fingerprint = cover_fingerprint_of(apic->constData(), apic->size());
+}
+
+std::optional<QByteArray> first_apic(const ID3v2::Tag& tag) {
+    const ID3v2::FrameListMap& map = tag.frameListMap();
+    auto it = map.find("APIC");
+    if (it == map.end())
+        return std::nullopt;
+    for (ID3v2::Frame* f : it->second)
+        if (const auto* apic = dynamic_cast<const ID3v2::AttachedPictureFrame*>(f))
+            return from_tl(apic->picture());
+    return std::nullopt;
+}
+
+void apply_id3_changes(ID3v2::Tag& tag, const PendingChanges& changes) {
+    for (const auto& [key, value] : changes.tags) {
+        const char* id = id3_frame_id(key);
+        if (!id)
+            continue;
+        if (key == QLatin1String("comment")) {
+            const ID3v2::FrameList frames = tag.frameList("COMM");
+            for (ID3v2::Frame* f : frames)
+                if (is_main_comment(dynamic_cast<ID3v2::CommentsFrame*>(f)))
+                    tag.removeFrame(f, true);
+            if (!value.isEmpty()) {
+                auto* c = new ID3v2::CommentsFrame(String::UTF8);
+                c->setLanguage("eng");
+                c->setText(to_tl(value));
+                tag.addFrame(c);
+            }
+            continue;
+        }
+        remove_frames(tag, id);
+        if (!value.isEmpty()) {
+            auto* f = new ID3v2::TextIdentificationFrame(ByteVector(id), String::UTF8);
+            f->setText(to_tl(value));
+            tag.addFrame(f);
+        }
+    }
+    if (changes.cover) {
+        remove_frames(tag, "APIC");
+        if (changes.cover->data)
+            add_picture(tag, *changes.cover->data, changes.cover->jpeg);
+    }
+}
+
+LoadedState load_mp3(const QString& path) {
+    if (const QString problem = file_access_problem(path, false); !problem.isEmpty())
+        throw AudioFileError(problem);
+    MPEG::File f(tl_file_name(path), true, AudioProperties::Average);
+    if (!f.isOpen() || !f.isValid())
+        throw AudioFileError(QStringLiteral("not a valid MP3 file"));
+    const auto* props = f.audioProperties();
+    if (!props || props->sampleRate() <= 0)
+        throw AudioFileError(QStringLiteral("no MPEG audio frames found; not a valid MP3 file"));
+    LoadedState out = read_id3_state(f.hasID3v2Tag() ? f.ID3v2Tag() : nullptr);
+    out.sample_rate = props->sampleRate();
+    out.length_seconds = props->lengthInMilliseconds() / 1000;
+    out.codec = props->bitrate() > 0 ? QStringLiteral("MP3 %1kbps").arg(props->bitrate())
+                                     : QStringLiteral("MP3");
+    return out;
+}
+
+void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_version) {
+    if (const QString problem = file_access_problem(path, true); !problem.isEmpty())
+        throw AudioFileError(problem);
+    MPEG::File f(tl_file_name(path), false);
+    if (!f.isOpen() || !f.isValid() || f.readOnly())
+        throw AudioFileError(QStringLiteral("cannot open %1 for writing").arg(path));
+    apply_id3_changes(*f.ID3v2Tag(true), changes);
+    prepare_for_version(*f.ID3v2Tag(), id3v2_version);
+    // Only the ID3v2 tag is written: an ID3v1 or APE tag stays as it is.
+    if (!f.save(MPEG::File::ID3v2, File::StripNone, tl_version(id3v2_version),
+                File::DoNotDuplicate))
+        throw AudioFileError(QStringLiteral("could not write the tag to %1").arg(path));
+}
+
+namespace {
+
+void check_riff_wave(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw AudioFileError(f.errorString());
+    const QByteArray head = f.read(12);
+    if (head.startsWith("RF64") || head.startsWith("RIFX"))
+        throw AudioFileError(
+            QStringLiteral("%1 files are not supported").arg(QString::fromLatin1(head.left(4))));
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        throw AudioFileError(QStringLiteral("not a RIFF/WAVE file"));
+}
+
+} // namespace
+
+LoadedState load_wav(const QString& path) {
+    if (const QString problem = file_access_problem(path, false); !problem.isEmpty())
+        throw AudioFileError(problem);
+    check_riff_wave(path);
+    RIFF::WAV::File f(tl_file_name(path), true, AudioProperties::Average);
+    if (!f.isOpen() || !f.isValid())
+        throw AudioFileError(QStringLiteral("not a valid WAV file"));
+    LoadedState out = read_id3_state(f.hasID3v2Tag() ? f.ID3v2Tag() : nullptr);
+    if (const auto* props = f.audioProperties()) {
+        out.sample_rate = props->sampleRate();
+        out.bits_per_sample = props->bitsPerSample();
+        out.length_seconds = props->lengthInMilliseconds() / 1000;
+    }
+    out.codec = QStringLiteral("PCM");
+    return out;
+}
+
+void save_wav(const QString& path, const PendingChanges& changes, int id3v2_version) {
+    if (const QString problem = file_access_problem(path, true); !problem.isEmpty())
+        throw AudioFileError(problem);
+    check_riff_wave(path);
+    QByteArray rendered;
+    {
+        // TagLib parses and renders the tag; the chunk itself is written here, under the
+        // lower-case name other readers expect, and INFO lists go in the same write.
+        RIFF::WAV::File f(tl_file_name(path), false);
+        if (!f.isOpen() || !f.isValid())
+            throw AudioFileError(QStringLiteral("not a valid WAV file"));
+        ID3v2::Tag* tag = f.ID3v2Tag();
+        apply_id3_changes(*tag, changes);
+        prepare_for_version(*tag, id3v2_version);
+        if (!tag->isEmpty())
+            rendered = from_tl(tag->render(tl_version(id3v2_version)));
+    }
+    write_wav_id3_chunk(path, rendered);
+}
+
+std::optional<QByteArray> read_id3_cover(const QString& path, AudioFile::Format format) {
+    if (format == AudioFile::Format::Mp3) {
+        MPEG::File f(tl_file_name(path), false);
+        if (!f.isValid())
+            throw std::runtime_error("cannot read the file");
+        return f.hasID3v2Tag() ? first_apic(*f.ID3v2Tag()) : std::nullopt;
+    }
+    RIFF::WAV::File f(tl_file_name(path), false);
+    if (!f.isValid())
+        throw std::runtime_error("cannot read the file");
+    return f.hasID3v2Tag() ? first_apic(*f.ID3v2Tag()) : std::nullopt;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Chunk layout of a RIFF/WAVE file, read from chunk headers only. The declared RIFF size is
+// never trusted: the walk runs to the physical end of the file.
+struct RiffChunk {
+    QByteArray id;          // four bytes, exact case
+    quint32 size = 0;       // as declared in the header
+    qint64 offset = 0;      // of the chunk header
+    qint64 end = 0;         // header + data + pad byte, clipped to the end of the file
+    bool info_list = false; // "LIST" whose list type is exactly "INFO"
+    bool truncated() const { return end < offset + 8 + size + (size & 1); }
+};
+
+struct RiffLayout {
+    bool is_wave = false; // "RIFF" .... "WAVE"
+    qint64 file_size = 0;
+    std::vector<RiffChunk> chunks;
+    bool has_info() const;
+};
+
+// Throws std::runtime_error when the file cannot be opened or read.
+RiffLayout read_riff_layout(const QString& path);
+
+bool is_id3_chunk(const QByteArray& id); // "id3 " or "ID3 "
+
+// Writes the file again with the chunks for which keep(chunk) holds, in order, then
+// `append` (a complete chunk, header included) if given, and a fresh RIFF size. The new
+// content goes to a temporary file in the same folder that replaces the original in one
+// rename, keeping its permissions. Throws std::runtime_error; the file is untouched then.
+template <typename Keep>
+void rewrite_riff(const QString& path, const RiffLayout& layout, Keep keep,
+                  const std::optional<QByteArray>& append);
+
+void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
+                         const std::vector<bool>& keep, const std::optional<QByteArray>& append);
+
+template <typename Keep>
+void rewrite_riff(const QString& path, const RiffLayout& layout, Keep keep,
+                  const std::optional<QByteArray>& append) {
+    std::vector<bool> flags;
+    flags.reserve(layout.chunks.size());
+    for (const auto& c : layout.chunks)
+        flags.push_back(keep(c));
+    rewrite_riff_chunks(path, layout, flags, append);
+}
+
+// A complete RIFF chunk: id, little-endian size, data and a pad byte when the size is odd.
+QByteArray make_riff_chunk(const QByteArray& id, const QByteArray& data);
+
+// Puts an ID3v2 tag into a WAV file under the chunk name "id3 ", replacing every ID3 chunk
+// and dropping every INFO list in the same write (an empty tag leaves no ID3 chunk). When
+// the only ID3 chunk is the last chunk, or there is none, and nothing else must go, the
+// tag is written in place at the end of the file instead of copying the audio data.
+void write_wav_id3_chunk(const QString& path, const QByteArray& tag);

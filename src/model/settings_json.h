@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The settings file: a UTF-8 JSON object whose only member the program uses is "tag_order".
+
+// Two-space indentation, one array element per line, non-ASCII left as is, no final newline.
+QByteArray settings_json(const QStringList& tag_order);
+
+struct SettingsRead {
+    QString error;                        // non-empty: the file could not be used
+    std::optional<QStringList> tag_order; // absent when the member is missing
+};
+
+// Other members are ignored. A "tag_order" that is not an array of texts is an error, so a
+// hand-edited file cannot leave the table without columns of a known kind.
+SettingsRead parse_settings(const QByteArray& bytes);

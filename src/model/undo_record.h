@@ -1,0 +1,62 @@
+#pragma once
+
+#include "model/audio_file.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// What Undo can take back: the ten tag values and the first picture of files (a tag record),
+// or the names files had before a rename (a rename record).
+
+struct TagUndoFile {
+    QString filepath;                              // found again by exact path
+    std::vector<std::pair<QString, QString>> tags; // the ten file tag keys, TAG_INFO order
+    std::optional<QByteArray> cover_art;           // none: the file had no picture
+};
+
+struct RenameUndoFile {
+    // Shared so the identity check cannot be fooled by a new file at a freed address.
+    std::shared_ptr<AudioFile> audio_file;
+    QString old_filepath;
+    QString old_filename;
+};
+
+struct UndoRecord {
+    QString type; // "rename" for a rename record, empty for a tag record
+    QString description;
+    std::vector<TagUndoFile> files;      // tag record
+    std::vector<RenameUndoFile> renames; // rename record
+};
+
+constexpr int MAX_UNDO_RECORDS = 20;
+
+// The in-memory state of `files` now, in the given order.
+UndoRecord capture_tag_record(const std::vector<AudioFile*>& files, const QString& description);
+
+// Appends and drops the oldest records beyond MAX_UNDO_RECORDS.
+void push_undo_record(std::vector<UndoRecord>& stack, UndoRecord record);
+
+struct RestoreResult {
+    std::vector<AudioFile*> restored;
+    QStringList errors; // "{file name}: {error text}", every one
+};
+
+// Writes each recorded file that is still loaded under its recorded path, saving with
+// `id3v2_version` and reading it back; files no longer loaded are skipped silently.
+RestoreResult restore_tag_record(const UndoRecord& record,
+                                 const std::vector<std::shared_ptr<AudioFile>>& loaded,
+                                 int id3v2_version);
+
+// Gives the files their old names back. Never overwrites: a file standing at an old path
+// that is not the file itself is reported as "File already exists".
+RestoreResult restore_rename_record(const UndoRecord& record,
+                                    const std::vector<std::shared_ptr<AudioFile>>& loaded);
+
+// The platform's idea of "the same path" (case and separators on Windows, exact elsewhere).
+QString normalized_path_case(const QString& path);
