@@ -14,7 +14,9 @@ QString data_dir() {
     return QStringLiteral(CORVANEL_TEST_DATA_DIR);
 }
 
-QString path(const QString& name) { return QDir(data_dir()).filePath(name); }
+QString path(const QString& name) {
+    return QDir(data_dir()).filePath(name);
+}
 
 QByteArray read(const QString& p) {
     QFile f(p);
@@ -44,6 +46,8 @@ QString Workspace::copy(const QString& name, const QString& as) {
     return target;
 }
 
-QString Workspace::file(const QString& name) const { return dir.filePath(name); }
+QString Workspace::file(const QString& name) const {
+    return dir.filePath(name);
+}
 
 } // namespace fixtures
