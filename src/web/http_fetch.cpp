@@ -1,0 +1,157 @@
+#include "web/http_fetch.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTextCodec>
+#include <QTimer>
+
+namespace web {
+
+namespace {
+
+bool is_web_scheme(const QUrl& url) {
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+QString shown(const QUrl& url) {
+    return url.toDisplayString();
+}
+
+QString address_problem(const QUrl& url) {
+    if (url.scheme().isEmpty())
+        return QStringLiteral("Invalid address '%1': no scheme given (http:// or https://)")
+            .arg(shown(url));
+    if (!is_web_scheme(url))
+        return QStringLiteral("Invalid address '%1': only http and https are supported")
+            .arg(shown(url));
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("Invalid address '%1'").arg(shown(url));
+    return QString();
+}
+
+} // namespace
+
+NetworkHttpClient::NetworkHttpClient(QNetworkAccessManager* manager)
+    : _manager(manager ? manager : new QNetworkAccessManager()), _owns_manager(!manager) {}
+
+NetworkHttpClient::~NetworkHttpClient() {
+    if (_owns_manager)
+        delete _manager;
+}
+
+HttpResponse NetworkHttpClient::get(const QUrl& url, const QByteArray& user_agent, int timeout_ms) {
+    HttpResponse response;
+    response.error = address_problem(url);
+    if (!response.error.isEmpty())
+        return response;
+
+    QNetworkRequest request(url);
+    request.setRawHeader("User-Agent", user_agent);
+    // Qt itself refuses redirects to schemes other than http and https; this policy also
+    // refuses a step down from https to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    QPointer<QNetworkReply> reply = _manager->get(request);
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    bool timed_out = false;
+
+    QObject::connect(reply.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        timed_out = true;
+        loop.quit();
+    });
+
+    deadline.start(timeout_ms);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    deadline.stop();
+
+    if (timed_out) {
+        reply->abort();
+        response.error = QStringLiteral("Request to '%1' timed out after %2 s")
+                             .arg(shown(url))
+                             .arg(timeout_ms / 1000.0);
+        reply->deleteLater();
+        return response;
+    }
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    response.status = status.isValid() ? status.toInt() : 0;
+    response.content_type = reply->rawHeader("Content-Type");
+    const QByteArray location = reply->rawHeader("Location");
+    if (response.status >= 300 && response.status <= 399 && !location.isEmpty()) {
+        // Qt stopped at this redirect: too many of them, an unsupported scheme or a step
+        // down from https to http.
+        response.error = QStringLiteral("Redirect from '%1' to '%2' not followed")
+                             .arg(shown(reply->url()), QString::fromUtf8(location));
+    } else if (response.status != 0 && (response.status < 200 || response.status > 299)) {
+        const QString reason =
+            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        response.error = QStringLiteral("HTTP %1 %2 for '%3'")
+                             .arg(response.status)
+                             .arg(reason, shown(reply->url()))
+                             .replace(QStringLiteral("  "), QStringLiteral(" "));
+    } else if (reply->error() != QNetworkReply::NoError) {
+        response.error = reply->errorString();
+    } else {
+        response.ok = true;
+        response.body = reply->readAll();
+    }
+    reply->deleteLater();
+    return response;
+}
+
+QByteArray charset_of_content_type(const QByteArray& content_type) {
+    const QList<QByteArray> parts = content_type.split(';');
+    for (int i = 1; i < parts.size(); ++i) {
+        const QByteArray part = parts[i].trimmed();
+        const int eq = part.indexOf('=');
+        if (eq < 0 || part.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = part.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && (value.startsWith('"') || value.startsWith('\'')) &&
+            value.endsWith(value.at(0)))
+            value = value.mid(1, value.size() - 2).trimmed();
+        return value;
+    }
+    return QByteArray();
+}
+
+DecodedText decode_by_content_type(const QByteArray& body, const QByteArray& content_type) {
+    DecodedText result;
+    QByteArray charset = charset_of_content_type(content_type);
+    if (charset.isEmpty())
+        charset = "UTF-8";
+    QTextCodec* codec = QTextCodec::codecForName(charset);
+    if (!codec) {
+        result.error =
+            QStringLiteral("Unknown character set '%1'").arg(QString::fromLatin1(charset));
+        return result;
+    }
+    // Without a conversion state every invalid or cut-off sequence becomes U+FFFD.
+    result.text = codec->toUnicode(body);
+    result.ok = true;
+    return result;
+}
+
+DecodedText decode_utf8_strict(const QByteArray& body) {
+    DecodedText result;
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    result.text =
+        QTextCodec::codecForName("UTF-8")->toUnicode(body.constData(), body.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0) {
+        result.text.clear();
+        result.error = QStringLiteral("The answer is not valid UTF-8");
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace web
