@@ -31,9 +31,20 @@ QString file_access_problem(const QString& path, bool for_writing) {
         return QStringLiteral("No such file or directory: '%1'").arg(path);
     if (fi.isDir())
         return QStringLiteral("Is a directory: '%1'").arg(path);
-    if (!fi.isReadable() || (for_writing && !fi.isWritable()))
+    const bool marked_read_only = !(fi.permissions() & QFileDevice::WriteUser);
+    if (!fi.isReadable() || (for_writing && (!fi.isWritable() || marked_read_only)))
         return QStringLiteral("Permission denied: '%1'").arg(path);
     return QString();
+}
+
+void check_opened(const TagLib::File& f, const QString& path, const char* kind, bool for_writing) {
+    if (!f.isOpen() || (for_writing && f.readOnly())) {
+        const QString problem = file_access_problem(path, for_writing);
+        throw AudioFileError(problem.isEmpty() ? QStringLiteral("cannot open '%1'").arg(path)
+                                               : problem);
+    }
+    if (!f.isValid())
+        throw AudioFileError(QStringLiteral("not a valid %1 file").arg(QLatin1String(kind)));
 }
 
 namespace {
@@ -77,7 +88,8 @@ void AudioFile::load() {
         _values = std::move(state.values);
         _values.shrink_to_fit();
         _comment_fallback = state.comment_fallback;
-        _cover_fingerprint = state.cover_fingerprint;
+        _cover_size = state.cover_size;
+        _cover_fingerprint.clear();
         _info = StreamInfo{state.sample_rate, state.bits_per_sample, state.length_seconds,
                            state.codec, true};
         _dirty_keys.clear();
@@ -180,6 +192,9 @@ void AudioFile::save(int id3v2_version) {
         return;
     if (id3v2_version != 3 && id3v2_version != 4)
         id3v2_version = 3;
+    // A file marked read-only stays untouched even for a user who could override the mark.
+    if (const QString problem = file_access_problem(filepath, true); !problem.isEmpty())
+        throw AudioFileError(problem);
     try {
         write_changes(id3v2_version);
     } catch (const AudioFileError&) {
@@ -190,10 +205,8 @@ void AudioFile::save(int id3v2_version) {
     // What is on disk now matches memory: nothing is pending any more.
     _dirty_keys.clear();
     if (_cover_change) {
-        _cover_fingerprint = _cover_change->data
-                                 ? cover_fingerprint_of(_cover_change->data->constData(),
-                                                        _cover_change->data->size())
-                                 : QByteArray();
+        _cover_fingerprint = cover_fingerprint();
+        _cover_size = _cover_change->data ? _cover_change->data->size() : -1;
         _cover_change.reset();
     }
 }

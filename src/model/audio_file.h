@@ -52,10 +52,10 @@ public:
     bool remove_cover_art(int id3v2_version = 3);
     void set_cover_art_data(const std::optional<QByteArray>& data);
 
-    // Cheap identity of the cover as it stands in memory: equal fingerprints mean equal
-    // bytes (size plus SHA-1). Empty when the file has no cover.
+    // Identity of the cover as it stands in memory: equal fingerprints mean equal bytes.
+    // Empty when the file has no cover. Read from disk once, then kept until the next load.
     QByteArray cover_fingerprint() const;
-    bool has_cover() const { return !cover_fingerprint().isEmpty(); }
+    bool has_cover() const;
 
     // RIFF INFO lists of WAV files, worked on byte by byte.
     bool has_riff_info() const;
@@ -83,7 +83,6 @@ private:
     bool is_id3_format() const { return _format == Format::Mp3 || _format == Format::Wav; }
     QString lookup(const QString& key) const;
     void store(const QString& key, const QString& value);
-    void remember_cover(const QByteArray* bytes);
     void write_changes(int id3v2_version);
 
     Format _format = Format::Mp3;
@@ -95,6 +94,7 @@ private:
     // Keys changed since the last load or save, with the value to write ("" removes).
     std::vector<std::pair<QString, QString>> _dirty_keys;
     std::optional<CoverChange> _cover_change;
-    QByteArray _cover_fingerprint; // as on disk at the last load
+    qint64 _cover_size = -1;               // bytes of the cover at the last load or save; -1: none
+    mutable QByteArray _cover_fingerprint; // worked out from disk when first asked
     StreamInfo _info;
 };

@@ -10,7 +10,7 @@ std::optional<QByteArray> AudioFile::get_cover_art_data() const {
         return std::nullopt;
     if (_cover_change)
         return _cover_change->data;
-    if (_cover_fingerprint.isEmpty())
+    if (_cover_size < 0)
         return std::nullopt;
     try {
         if (is_id3_format())

@@ -14,16 +14,6 @@ using namespace TagLib;
 
 namespace {
 
-void check_readable(const QString& path) {
-    if (const QString problem = file_access_problem(path, false); !problem.isEmpty())
-        throw AudioFileError(problem);
-}
-
-void check_writable(const QString& path) {
-    if (const QString problem = file_access_problem(path, true); !problem.isEmpty())
-        throw AudioFileError(problem);
-}
-
 FLAC::Picture* make_flac_picture(const QByteArray& data, bool jpeg) {
     auto* p = new FLAC::Picture;
     p->setType(FLAC::Picture::FrontCover);
@@ -95,10 +85,8 @@ QString mp4_codec(MP4::File& f) {
 } // namespace
 
 LoadedState load_flac(const QString& path) {
-    check_readable(path);
     FLAC::File f(tl_file_name(path), true, AudioProperties::Average);
-    if (!f.isOpen() || !f.isValid())
-        throw AudioFileError(QStringLiteral("not a valid FLAC file"));
+    check_opened(f, path, "FLAC", false);
     LoadedState out;
     if (Ogg::XiphComment* xiph = f.xiphComment(false)) {
         for (const auto& [name, values] : xiph->fieldListMap()) {
@@ -109,8 +97,7 @@ LoadedState load_flac(const QString& path) {
     }
     const List<FLAC::Picture*> pictures = f.pictureList();
     if (!pictures.isEmpty()) {
-        const ByteVector& data = pictures.front()->data();
-        out.cover_fingerprint = cover_fingerprint_of(data.data(), data.size());
+        out.cover_size = pictures.front()->data().size();
     }
     if (const auto* props = f.audioProperties()) {
         out.sample_rate = props->sampleRate();
@@ -122,10 +109,8 @@ LoadedState load_flac(const QString& path) {
 }
 
 void save_flac(const QString& path, const PendingChanges& changes) {
-    check_writable(path);
     FLAC::File f(tl_file_name(path), false);
-    if (!f.isOpen() || !f.isValid() || f.readOnly())
-        throw AudioFileError(QStringLiteral("cannot open %1 for writing").arg(path));
+    check_opened(f, path, "FLAC", true);
     if (!changes.tags.empty()) {
         Ogg::XiphComment* xiph = f.xiphComment(true);
         for (const auto& [key, value] : changes.tags) {
@@ -146,10 +131,8 @@ void save_flac(const QString& path, const PendingChanges& changes) {
 }
 
 LoadedState load_m4a(const QString& path) {
-    check_readable(path);
     MP4::File f(tl_file_name(path), true, AudioProperties::Average);
-    if (!f.isOpen() || !f.isValid())
-        throw AudioFileError(QStringLiteral("not a valid MP4 file"));
+    check_opened(f, path, "MP4", false);
     LoadedState out;
     if (MP4::Tag* tag = f.tag()) {
         const MP4::ItemMap& items = tag->itemMap();
@@ -172,10 +155,8 @@ LoadedState load_m4a(const QString& path) {
         auto covr = items.find("covr");
         if (covr != items.end()) {
             const MP4::CoverArtList art = covr->second.toCoverArtList();
-            if (!art.isEmpty()) {
-                const ByteVector data = art.front().data();
-                out.cover_fingerprint = cover_fingerprint_of(data.data(), data.size());
-            }
+            if (!art.isEmpty())
+                out.cover_size = art.front().data().size();
         }
     }
     if (const auto* props = f.audioProperties()) {
@@ -188,10 +169,8 @@ LoadedState load_m4a(const QString& path) {
 }
 
 void save_m4a(const QString& path, const PendingChanges& changes) {
-    check_writable(path);
     MP4::File f(tl_file_name(path), false);
-    if (!f.isOpen() || !f.isValid() || f.readOnly())
-        throw AudioFileError(QStringLiteral("cannot open %1 for writing").arg(path));
+    check_opened(f, path, "MP4", true);
     MP4::Tag* tag = f.tag();
     for (const auto& [key, value] : changes.tags) {
         const String name = mp4_item_name(key);

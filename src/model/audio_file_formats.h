@@ -5,6 +5,7 @@
 #include "model/audio_file.h"
 
 #include <taglib/id3v2tag.h>
+#include <taglib/tfile.h>
 
 #include <optional>
 #include <vector>
@@ -12,7 +13,7 @@
 struct LoadedState {
     std::vector<std::pair<QString, QString>> values; // key -> first value, present tags only
     QString comment_fallback;
-    QByteArray cover_fingerprint;
+    qint64 cover_size = -1; // -1: no cover
     int sample_rate = 0;
     int bits_per_sample = 0;
     int length_seconds = 0;
@@ -50,6 +51,10 @@ void print_line(const QString& line);
 
 // Why a file cannot be opened or written, in plain words ("" when nothing is wrong).
 QString file_access_problem(const QString& path, bool for_writing);
+
+// Throws AudioFileError naming why TagLib could not open `f` (missing, unreadable, or not a
+// valid file of `kind`); for writing, a file TagLib could only open read-only fails too.
+void check_opened(const TagLib::File& f, const QString& path, const char* kind, bool for_writing);
 
 // Cover bytes as they are on disk now; throw std::runtime_error when the file cannot be read.
 std::optional<QByteArray> read_id3_cover(const QString& path, AudioFile::Format format);

@@ -130,7 +130,7 @@ void read_id3_values(const ID3v2::Tag& tag, LoadedState& out) {
         }
     }
     if (const auto apic = first_apic(tag))
-        out.cover_fingerprint = cover_fingerprint_of(apic->constData(), apic->size());
+        out.cover_size = apic->size();
 }
 
 std::optional<QByteArray> first_apic(const ID3v2::Tag& tag) {
@@ -177,11 +177,8 @@ void apply_id3_changes(ID3v2::Tag& tag, const PendingChanges& changes) {
 }
 
 LoadedState load_mp3(const QString& path) {
-    if (const QString problem = file_access_problem(path, false); !problem.isEmpty())
-        throw AudioFileError(problem);
     MPEG::File f(tl_file_name(path), true, AudioProperties::Average);
-    if (!f.isOpen() || !f.isValid())
-        throw AudioFileError(QStringLiteral("not a valid MP3 file"));
+    check_opened(f, path, "MP3", false);
     const auto* props = f.audioProperties();
     if (!props || props->sampleRate() <= 0)
         throw AudioFileError(QStringLiteral("no MPEG audio frames found; not a valid MP3 file"));
@@ -194,11 +191,8 @@ LoadedState load_mp3(const QString& path) {
 }
 
 void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_version) {
-    if (const QString problem = file_access_problem(path, true); !problem.isEmpty())
-        throw AudioFileError(problem);
     MPEG::File f(tl_file_name(path), false);
-    if (!f.isOpen() || !f.isValid() || f.readOnly())
-        throw AudioFileError(QStringLiteral("cannot open %1 for writing").arg(path));
+    check_opened(f, path, "MP3", true);
     apply_id3_changes(*f.ID3v2Tag(true), changes);
     prepare_for_version(*f.ID3v2Tag(), id3v2_version);
     // Only the ID3v2 tag is written: an ID3v1 or APE tag stays as it is.
@@ -209,11 +203,10 @@ void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_vers
 
 namespace {
 
-void check_riff_wave(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw AudioFileError(f.errorString());
-    const QByteArray head = f.read(12);
+// TagLib takes RIFX and RF64 files for WAV files it cannot read; only RIFF/WAVE passes.
+void check_riff_wave(RIFF::WAV::File& f) {
+    f.seek(0);
+    const QByteArray head = from_tl(f.readBlock(12));
     if (head.startsWith("RF64") || head.startsWith("RIFX"))
         throw AudioFileError(
             QStringLiteral("%1 files are not supported").arg(QString::fromLatin1(head.left(4))));
@@ -224,12 +217,10 @@ void check_riff_wave(const QString& path) {
 } // namespace
 
 LoadedState load_wav(const QString& path) {
-    if (const QString problem = file_access_problem(path, false); !problem.isEmpty())
-        throw AudioFileError(problem);
-    check_riff_wave(path);
     RIFF::WAV::File f(tl_file_name(path), true, AudioProperties::Average);
-    if (!f.isOpen() || !f.isValid())
-        throw AudioFileError(QStringLiteral("not a valid WAV file"));
+    if (f.isOpen())
+        check_riff_wave(f);
+    check_opened(f, path, "WAV", false);
     LoadedState out = read_id3_state(f.hasID3v2Tag() ? f.ID3v2Tag() : nullptr);
     if (const auto* props = f.audioProperties()) {
         out.sample_rate = props->sampleRate();
@@ -241,16 +232,14 @@ LoadedState load_wav(const QString& path) {
 }
 
 void save_wav(const QString& path, const PendingChanges& changes, int id3v2_version) {
-    if (const QString problem = file_access_problem(path, true); !problem.isEmpty())
-        throw AudioFileError(problem);
-    check_riff_wave(path);
     QByteArray rendered;
     {
         // TagLib parses and renders the tag; the chunk itself is written here, under the
         // lower-case name other readers expect, and INFO lists go in the same write.
         RIFF::WAV::File f(tl_file_name(path), false);
-        if (!f.isOpen() || !f.isValid())
-            throw AudioFileError(QStringLiteral("not a valid WAV file"));
+        if (f.isOpen())
+            check_riff_wave(f);
+        check_opened(f, path, "WAV", true);
         ID3v2::Tag* tag = f.ID3v2Tag();
         apply_id3_changes(*tag, changes);
         prepare_for_version(*tag, id3v2_version);

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Makes a benchmark corpus: N files per format (MP3, WAV, FLAC, M4A), each with the ten tags
+# and a 500x500 JPEG cover, under DIR. Usage: bench/make_corpus.sh DIR [N]
+set -euo pipefail
+dir=${1:?usage: make_corpus.sh DIR [N]}
+n=${2:-500}
+mkdir -p "$dir"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+FF="ffmpeg -hide_banner -loglevel error -y"
+SINE="-f lavfi -i sine=frequency=440:duration=1"
+TAGS=(-metadata album_artist="Bench Band" -metadata artist="Bench Artist"
+      -metadata album="Bench Album" -metadata disc="1" -metadata track="1"
+      -metadata title="Bench Title" -metadata date="2024" -metadata genre="Pop"
+      -metadata composer="Bench Composer" -metadata comment="Bench comment")
+
+$FF -f lavfi -i "testsrc=size=500x500:rate=1" -frames:v 1 -q:v 4 "$work/cover.jpg"
+$FF $SINE -i "$work/cover.jpg" -map 0 -map 1 -ac 2 -ar 44100 -c:a libmp3lame -b:a 192k \
+    -c:v copy -id3v2_version 3 "${TAGS[@]}" "$work/base.mp3"
+$FF $SINE -i "$work/cover.jpg" -map 0 -map 1 -ac 2 -ar 44100 -c:a flac -c:v copy \
+    -disposition:v attached_pic "${TAGS[@]}" "$work/base.flac"
+$FF $SINE -i "$work/cover.jpg" -map 0 -map 1 -ac 2 -ar 44100 -c:a aac -b:a 128k -c:v copy \
+    -disposition:v attached_pic "${TAGS[@]}" "$work/base.m4a"
+# WAV: ffmpeg writes no ID3 chunk, so the MP3's ID3v2 tag (with the cover) goes into one.
+$FF $SINE -ac 2 -ar 44100 -c:a pcm_s16le "$work/plain.wav"
+python3 - "$work" <<'PY'
+import struct, sys
+work = sys.argv[1]
+src = open(f'{work}/base.mp3', 'rb').read()
+size = 10 + sum((src[6 + i] & 0x7F) << (7 * (3 - i)) for i in range(4))
+tag = src[:size] + (b'\0' if size % 2 else b'')
+body = open(f'{work}/plain.wav', 'rb').read()[12:] + b'id3 ' + struct.pack('<I', size) + tag
+open(f'{work}/base.wav', 'wb').write(b'RIFF' + struct.pack('<I', len(body) + 4) + b'WAVE' + body)
+PY
+for ext in mp3 wav flac m4a; do
+  for i in $(seq -w 1 "$n"); do cp "$work/base.$ext" "$dir/track_${ext}_$i.$ext"; done
+done
+echo "made $((n * 4)) files in $dir"
