@@ -1,0 +1,66 @@
+// "model_save": set one tag, save and re-read every file through the model, against a plain
+// TagLib loop that sets the same tag and saves the same files. Works on copies in DIR.
+
+#include "bench.h"
+
+#include "model/audio_file.h"
+
+#include <QFile>
+#include <QJsonObject>
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+double plain_taglib_save(const QStringList& files, const char* title) {
+    const qint64 start = bench::now_ns();
+    for (const QString& path : files) {
+        TagLib::FileRef ref(QFile::encodeName(path).constData());
+        if (ref.isNull())
+            continue;
+        ref.tag()->setTitle(TagLib::String(title, TagLib::String::UTF8));
+        ref.save();
+    }
+    return bench::seconds_since(start);
+}
+
+int run_model_save(const QStringList& args) {
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: corvanel-bench model_save DIR  (files are changed)\n");
+        return 2;
+    }
+    const QStringList files = bench::audio_files_below(args.first());
+    std::vector<std::unique_ptr<AudioFile>> held;
+    for (const QString& path : files)
+        held.push_back(std::make_unique<AudioFile>(path));
+    // One round each first, so both timed rounds start from files in their settled form.
+    plain_taglib_save(files, "Warm");
+    for (auto& f : held) {
+        f->set_tag("title", "Warm");
+        f->save(3);
+        f->load();
+    }
+    const double baseline = plain_taglib_save(files, "Plain Title");
+    const qint64 start = bench::now_ns();
+    for (auto& f : held) {
+        f->set_tag("title", "Model Title");
+        f->save(3);
+        f->load();
+    }
+    const double seconds = bench::seconds_since(start);
+    bench::print_bench(QJsonObject{{"scenario", "model_save"},
+                                   {"files", int(held.size())},
+                                   {"seconds", seconds},
+                                   {"baseline_seconds", baseline},
+                                   {"ratio", baseline > 0 ? seconds / baseline : 0.0}});
+    return 0;
+}
+
+const bench::Register registered("model_save", "DIR", run_model_save);
+
+} // namespace
