@@ -1,0 +1,195 @@
+#pragma once
+
+#include "model/audio_file.h"
+#include "model/undo_record.h"
+#include "ui/web_apply_data.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CenteredCheckboxStyle;
+class CoverArtLabel;
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTableWidgetItem;
+
+// The main window: owns the loaded files, the table, the tag editor and every command.
+// Its member functions are spread over corvanel_*.cpp, one file per concern.
+class Corvanel : public QMainWindow {
+    Q_OBJECT
+public:
+    // `settings_path` replaces the settings file beside the executable (tests, benchmarks).
+    explicit Corvanel(QWidget* parent = nullptr, const QString& settings_path = QString());
+    ~Corvanel() override;
+
+    // ---- State ----
+    std::vector<std::shared_ptr<AudioFile>> audio_files; // table row order
+    std::shared_ptr<AudioFile> current_file;             // set only with one row selected
+    std::vector<UndoRecord> undo_stack;
+    QSet<QString> batch_modified_tags;
+    QMap<QString, QString> batch_initial_values;
+    QSet<QString> clear_tags;
+    bool _unsaved_changes = false;
+    std::optional<WebApplyData> _pending_web_data;
+    QString settings_file;
+    QStringList tag_order;
+
+    // ---- Widgets ----
+    QPushButton* add_files_btn = nullptr;
+    QPushButton* add_folder_btn = nullptr;
+    QPushButton* select_all_btn = nullptr;
+    QPushButton* deselect_all_btn = nullptr;
+    QPushButton* move_up_btn = nullptr;
+    QPushButton* move_down_btn = nullptr;
+    QPushButton* clear_all_btn = nullptr;
+    QPushButton* undo_btn = nullptr;
+    QButtonGroup* id3_version_group = nullptr;
+    QRadioButton* id3v23_radio = nullptr;
+    QRadioButton* id3v24_radio = nullptr;
+    QLineEdit* filter_input = nullptr;
+    QTableWidget* file_table = nullptr;
+    CenteredCheckboxStyle* _checkbox_style = nullptr;
+    QWidget* tag_editor_widget = nullptr;
+
+    // Tag editor panel. `tag_input_order` is the order of the rows (tag_order at start-up).
+    QHash<QString, QLineEdit*> tag_inputs;
+    QStringList tag_input_order;
+    QHash<QString, QPushButton*> clear_buttons;
+    QWidget* batch_info_widget = nullptr;
+    QLabel* batch_info_label = nullptr;
+    QPushButton* save_btn = nullptr;
+    CoverArtLabel* cover_label = nullptr;
+    QLabel* cover_info_label = nullptr;
+    QMap<QString, QLabel*> file_info_labels;
+
+    // Loading shows a progress display once it has taken this long, refreshed this often.
+    int load_progress_delay_ms = 400;
+    int load_progress_interval_ms = 40;
+
+    mutable QStringList _tag_columns; // see _get_tag_columns
+    mutable bool _tag_columns_built = false;
+
+    // Empty-area drag of the table.
+    bool _empty_drag_active = false;
+    bool _empty_drag_moved = false;
+
+    // ---- Frame (corvanel.cpp) ----
+    void load_settings();
+    void save_settings();
+    void init_ui();
+    int id3_version() const; // 3 or 4, as the radio buttons stand now
+    static QString resource_path(const QString& relative);
+
+    // ---- Files (corvanel_files.cpp) ----
+    void load_files(const QStringList& paths);
+    static QString _resolve_long_path(const QString& path);
+
+    // ---- Table (corvanel_table.cpp) ----
+    QStringList _get_tag_columns() const;
+    void update_file_table();
+    void _resize_table_columns();
+    void update_current_row_in_table();
+    void _update_row_in_table(AudioFile* file);
+    void _swap_table_rows(int a, int b);
+    void sync_audio_files_with_table();
+
+    // ---- Selection (corvanel_selection.cpp) ----
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void sync_checkboxes_to_selection();
+    std::vector<int> _selected_rows() const; // whole rows, ascending
+
+    // ---- Tag editor (corvanel_editor.cpp) ----
+    QWidget* create_tag_editor();
+    void load_tag_editor();
+    void clear_tag_editor();
+    void save_tags();
+    bool _batch_mode() const;
+
+    // ---- Batch editing (corvanel_batch.cpp) ----
+    void _enter_batch_mode(const std::vector<int>& rows);
+    void load_batch_common_values(const std::vector<int>& rows);
+    void _show_batch_info();
+    void _hide_batch_info();
+    void disable_individual_fields();
+    void enable_all_tag_fields();
+    void toggle_clear_tag(const QString& name);
+    void _on_batch_tag_changed(const QString& name);
+
+    // ---- Cover view (corvanel_cover.cpp) ----
+    void _update_cover_info(const std::optional<QByteArray>& data);
+    void load_batch_cover_art(const std::vector<int>& rows);
+
+    // ---- Undo (corvanel_undo.cpp) ----
+    void _capture_undo_state(const std::vector<AudioFile*>& files, const QString& description);
+    void _undo_rename(const UndoRecord& record);
+
+    // ---- Web import (corvanel_web.cpp) ----
+    void _apply_web_data(const WebApplyData& data);
+
+    // ---- Column copy and paste (corvanel_clipboard.cpp) ----
+    void _show_copy_from_menu(QLineEdit* field, const QString& name, const QPoint& pos);
+
+public Q_SLOTS:
+    void add_files();
+    void add_folder();
+    void select_all_files();
+    void deselect_all_files();
+    void move_selected_up();
+    void move_selected_down();
+    void remove_selected();
+    void clear_all();
+    void apply_filter(const QString& text);
+    void on_checkbox_changed(QTableWidgetItem* item);
+    void on_file_selected();
+    void on_tag_changed();
+    void smart_save();
+    void undo();
+    void on_header_clicked(int logical_index);
+    void on_section_moved(int logical_index, int old_visual, int new_visual);
+    void apply_to_selected_files();
+
+    // Later commands: present in the menus, filled in by their own work.
+    void export_tags_to_csv();
+    void import_tags_from_csv();
+    void open_web_scrape_dialog();
+    void open_find_replace();
+    void open_case_convert();
+    void open_rename_dialog();
+    void open_generate_tags_dialog();
+    void open_auto_numbering_dialog();
+    void strip_tags();
+    void strip_riff_info();
+    void _on_header_context_menu(const QPoint& pos);
+    void _on_table_context_menu(const QPoint& pos);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void _build_menus();
+    QWidget* _build_button_row();
+    void _build_table();
+    void _move_selected(int step);
+    void _set_row_items(int row, const AudioFile& file);
+    QTableWidgetItem* _tag_item(const QString& name, const AudioFile& file) const;
+    void _fit_column_after_change(int column, int old_hint);
+    void _block_table(bool block);
+    int _row_of(const AudioFile* file) const;
+    void _set_cover_text(const QString& text);
+};

@@ -1,0 +1,154 @@
+#include "ui/corvanel.h"
+
+#include "model/audio_paths.h"
+#include "model/natural_sort.h"
+#include "ui/prompts.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QUrl>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+void Corvanel::load_files(const QStringList& given) {
+    QStringList paths = given;
+    natural_sort(paths);
+
+    QSet<QString> present;
+    present.reserve(int(audio_files.size() + paths.size()));
+    for (const auto& f : audio_files)
+        present.insert(f->filepath);
+
+    int loaded = 0;
+    int skipped = 0;
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<Progress> progress;
+    qint64 last_advance = -1;
+    for (int i = 0; i < paths.size(); ++i) {
+        // Thousands of files or a slow disk: show how far it got and let the user stop.
+        if (!progress && timer.elapsed() >= load_progress_delay_ms)
+            progress = prompts().progress(this, "Loading Files", paths.size());
+        if (progress &&
+            (last_advance < 0 || timer.elapsed() - last_advance >= load_progress_interval_ms)) {
+            progress->advance(i, QString("Loading file %1 of %2...").arg(i + 1).arg(paths.size()));
+            last_advance = timer.elapsed();
+            if (progress->was_canceled())
+                break;
+        }
+        const QString& path = paths[i];
+        if (path.isEmpty())
+            continue;
+        if (!QFileInfo::exists(path)) {
+            ++skipped;
+            continue;
+        }
+        if (present.contains(path))
+            continue;
+        if (!has_audio_extension(path)) {
+            ++skipped;
+            continue;
+        }
+        try {
+            audio_files.push_back(std::make_shared<AudioFile>(path));
+            present.insert(path);
+            ++loaded;
+        } catch (const std::exception&) {
+            ++skipped;
+        }
+    }
+    progress.reset();
+
+    update_file_table();
+    QString message = QString("Loaded %1 files (Total: %2)").arg(loaded).arg(audio_files.size());
+    if (skipped > 0)
+        message += QString(" / Skipped %1 unsupported files").arg(skipped);
+    statusBar()->showMessage(message);
+    file_table->setFocus();
+
+    if (_pending_web_data && loaded > 0) {
+        const QString text = QString("Web-scraped tag data is available (%1 tracks).\n"
+                                     "Apply to the %2 loaded files?")
+                                 .arg(_pending_web_data->tracks.size())
+                                 .arg(audio_files.size());
+        if (ask_yes(this, "Pending Web Tags", text, QMessageBox::Yes)) {
+            const WebApplyData data = *_pending_web_data;
+            _apply_web_data(data);
+        }
+    }
+}
+
+void Corvanel::add_files() {
+    const QStringList files =
+        prompts().open_file_names(this, "Select Audio Files", QString(),
+                                  "Audio Files (*.wav *.flac *.m4a *.mp3);;All Files (*.*)");
+    if (!files.isEmpty())
+        load_files(files);
+}
+
+void Corvanel::add_folder() {
+    const QString folder = prompts().existing_directory(this, "Select Folder", QString());
+    if (folder.isEmpty())
+        return;
+    const QStringList files = audio_files_in_folder(folder);
+    if (files.isEmpty()) {
+        statusBar()->showMessage("No audio files found in the selected folder");
+        return;
+    }
+    load_files(files);
+}
+
+void Corvanel::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Corvanel::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        QString path = url.toLocalFile();
+        if (path.isEmpty() || !QFileInfo::exists(path)) {
+            // Some sources send drive paths that toLocalFile does not take apart.
+            const QString text = url.toString();
+            if (text.startsWith("file:///")) {
+                const QString decoded = QUrl::fromPercentEncoding(text.mid(8).toUtf8());
+                if (QFileInfo::exists(decoded))
+                    path = decoded;
+            }
+        }
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            continue;
+        path = _resolve_long_path(path);
+        if (QFileInfo(path).isDir())
+            paths << audio_files_in_folder(path);
+        else
+            paths << path;
+    }
+    load_files(paths);
+}
+
+QString Corvanel::_resolve_long_path(const QString& path) {
+#ifdef Q_OS_WIN
+    wchar_t buffer[512];
+    const std::wstring wide = path.toStdWString();
+    const DWORD n = GetLongPathNameW(wide.c_str(), buffer, 512);
+    if (n > 0 && n < 512) {
+        const QString result = QString::fromWCharArray(buffer, int(n));
+        if (!result.isEmpty())
+            return result;
+    }
+    return path;
+#else
+    return path;
+#endif
+}

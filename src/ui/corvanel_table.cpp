@@ -1,0 +1,203 @@
+#include "ui/corvanel.h"
+
+#include "model/table_text.h"
+#include "model/tag_vocabulary.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTimer>
+
+QStringList Corvanel::_get_tag_columns() const {
+    // Fixed for the run: built from the order read at start-up, before any column drag.
+    if (_tag_columns.isEmpty() && !_tag_columns_built) {
+        for (const QString& name : tag_order)
+            if (name != "Filename" && tag_info(name))
+                _tag_columns << name;
+        _tag_columns_built = true;
+    }
+    return _tag_columns;
+}
+
+QTableWidgetItem* Corvanel::_tag_item(const QString& name, const AudioFile& file) const {
+    const QString key = tag_info(name)->key;
+    auto* item = new QTableWidgetItem(shown_tag_value(key, file.get_tag(key)));
+    if (RIGHT_ALIGN_TAGS().contains(name))
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+void Corvanel::_set_row_items(int row, const AudioFile& file) {
+    auto* check = new QTableWidgetItem;
+    check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+    check->setCheckState(Qt::Unchecked);
+    file_table->setItem(row, 0, check);
+    auto* name = new QTableWidgetItem(file.filename);
+    name->setData(Qt::UserRole, file.filepath);
+    file_table->setItem(row, 1, name);
+    const QStringList columns = _get_tag_columns();
+    for (int i = 0; i < columns.size(); ++i)
+        file_table->setItem(row, i + 2, _tag_item(columns[i], file));
+}
+
+void Corvanel::_block_table(bool block) {
+    file_table->blockSignals(block);
+}
+
+void Corvanel::update_file_table() {
+    QHeaderView* header = file_table->horizontalHeader();
+    _block_table(true);
+    file_table->setUpdatesEnabled(false);
+    {
+        // No section marked as sorted: items land where they are put, in list order.
+        const QSignalBlocker header_blocker(header);
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+    file_table->clearSelection();
+    file_table->setRowCount(int(audio_files.size()));
+    {
+        // One repaint at the end instead of one per placed item.
+        const QSignalBlocker model_blocker(file_table->model());
+        for (size_t r = 0; r < audio_files.size(); ++r)
+            _set_row_items(int(r), *audio_files[r]);
+    }
+    _resize_table_columns();
+    file_table->setUpdatesEnabled(true);
+    file_table->viewport()->update();
+    _block_table(false);
+
+    // Hidden rows belong to positions, not files: match the new contents again.
+    apply_filter(filter_input->text());
+    // A rebuild leaves no row selected; the editor follows (asking about pending edits once).
+    on_file_selected();
+}
+
+void Corvanel::_resize_table_columns() {
+    const QStringList columns = _get_tag_columns();
+    auto narrow = [&](int column) {
+        return column >= 2 && NARROW_COLUMN_TAGS().contains(columns.value(column - 2));
+    };
+    if (!audio_files.empty())
+        for (int c = 1; c < file_table->columnCount(); ++c)
+            if (!narrow(c))
+                file_table->resizeColumnToContents(c);
+    file_table->setColumnWidth(0, 30);
+    for (int i = 0; i < columns.size(); ++i)
+        if (narrow(i + 2))
+            file_table->setColumnWidth(i + 2, NARROW_COLUMN_TAGS().value(columns[i]));
+}
+
+void Corvanel::update_current_row_in_table() {
+    if (current_file)
+        _update_row_in_table(current_file.get());
+}
+
+int Corvanel::_row_of(const AudioFile* file) const {
+    const QVariant path = file->filepath;
+    for (int r = 0; r < file_table->rowCount(); ++r) {
+        const QTableWidgetItem* item = file_table->item(r, 1);
+        if (item && item->data(Qt::UserRole) == path)
+            return r;
+    }
+    return -1;
+}
+
+namespace {
+int cell_width_hint(const QTableWidget* table, int row, int column) {
+    return table->sizeHintForIndex(table->model()->index(row, column)).width() +
+           (table->showGrid() ? 1 : 0);
+}
+} // namespace
+
+void Corvanel::_update_row_in_table(AudioFile* file) {
+    const int row = _row_of(file);
+    if (row < 0)
+        return;
+    QHeaderView* header = file_table->horizontalHeader();
+    const int sort_section = header->sortIndicatorSection();
+    const Qt::SortOrder sort_order = header->sortIndicatorOrder();
+    std::vector<std::pair<int, int>> changed; // column, width hint of the old cell
+    {
+        // A refreshed row stays where it is even in a sorted column: hide the sort section
+        // from the table while the items are placed, then show the same indicator again.
+        const QSignalBlocker header_blocker(header);
+        header->setSortIndicator(-1, sort_order);
+        const QStringList columns = _get_tag_columns();
+        for (int i = 0; i < columns.size(); ++i) {
+            const int c = i + 2;
+            QTableWidgetItem* fresh = _tag_item(columns[i], *file);
+            const QTableWidgetItem* old = file_table->item(row, c);
+            if (old && old->text() == fresh->text()) {
+                delete fresh;
+                continue;
+            }
+            changed.emplace_back(c, old ? cell_width_hint(file_table, row, c) : 0);
+            file_table->setItem(row, c, fresh);
+        }
+        header->setSortIndicator(sort_section, sort_order);
+    }
+    // Fitting every column means measuring thousands of cells; only a changed cell can
+    // change a column's fitted width, so only those columns are looked at.
+    const QStringList columns = _get_tag_columns();
+    for (const auto& [c, old_hint] : changed) {
+        if (NARROW_COLUMN_TAGS().contains(columns[c - 2]))
+            continue;
+        const int now = file_table->columnWidth(c);
+        const int hint = cell_width_hint(file_table, row, c);
+        if (hint > now)
+            file_table->setColumnWidth(c, hint);
+        else if (old_hint >= now && hint < old_hint)
+            file_table->resizeColumnToContents(c);
+    }
+}
+
+void Corvanel::_swap_table_rows(int a, int b) {
+    for (int c = 0; c < file_table->columnCount(); ++c) {
+        QTableWidgetItem* item_a = file_table->takeItem(a, c);
+        QTableWidgetItem* item_b = file_table->takeItem(b, c);
+        file_table->setItem(a, c, item_b);
+        file_table->setItem(b, c, item_a);
+    }
+}
+
+void Corvanel::on_header_clicked(int logical_index) {
+    if (logical_index == 0)
+        return;
+    // Qt sorts the rows after this notification; follow once it has finished.
+    QTimer::singleShot(0, this, &Corvanel::sync_audio_files_with_table);
+}
+
+void Corvanel::sync_audio_files_with_table() {
+    if (audio_files.empty())
+        return;
+    QHash<QString, std::shared_ptr<AudioFile>> by_path;
+    by_path.reserve(audio_files.size());
+    for (const auto& f : audio_files)
+        by_path.insert(f->filepath, f);
+    std::vector<std::shared_ptr<AudioFile>> ordered;
+    ordered.reserve(audio_files.size());
+    for (int r = 0; r < file_table->rowCount(); ++r) {
+        const QTableWidgetItem* item = file_table->item(r, 1);
+        if (!item)
+            continue;
+        const auto it = by_path.constFind(item->data(Qt::UserRole).toString());
+        if (it != by_path.constEnd())
+            ordered.push_back(it.value());
+    }
+    if (ordered.size() == audio_files.size())
+        audio_files = std::move(ordered);
+}
+
+void Corvanel::on_section_moved(int, int, int) {
+    const QStringList columns = _get_tag_columns();
+    const QHeaderView* header = file_table->horizontalHeader();
+    QStringList order{"Filename"};
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (logical >= 2 && logical - 2 < columns.size())
+            order << columns[logical - 2];
+    }
+    tag_order = order;
+    save_settings();
+}
