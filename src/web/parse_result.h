@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -34,6 +35,7 @@ public:
 
 private:
     QVector<std::pair<QString, int>> _entries;
+    QHash<QString, int> _index; // name -> position in _entries
 };
 
 // What a parser hands to the dialog's parse-result step.
