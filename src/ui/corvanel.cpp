@@ -219,6 +219,8 @@ void Corvanel::_build_table() {
     file_table->setHorizontalHeaderLabels(labels);
 
     QHeaderView* header = file_table->horizontalHeader();
+    // The bold header font would otherwise hold every section wider than the check boxes need.
+    header->setMinimumSectionSize(20);
     file_table->setColumnWidth(0, 30);
     for (int i = 0; i < columns.size(); ++i) {
         if (!NARROW_COLUMN_TAGS().contains(columns[i]))
