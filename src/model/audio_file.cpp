@@ -31,7 +31,10 @@ QString file_access_problem(const QString& path, bool for_writing) {
         return QStringLiteral("No such file or directory: '%1'").arg(path);
     if (fi.isDir())
         return QStringLiteral("Is a directory: '%1'").arg(path);
-    const bool marked_read_only = !(fi.permissions() & QFileDevice::WriteUser);
+    // WriteUser comes from access(), which lets root through; the mode bits tell the mark.
+    const bool marked_read_only =
+        !(fi.permissions() &
+          (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
     if (!fi.isReadable() || (for_writing && (!fi.isWritable() || marked_read_only)))
         return QStringLiteral("Permission denied: '%1'").arg(path);
     return QString();
@@ -252,6 +255,9 @@ bool AudioFile::strip_riff_info() {
         const RiffLayout layout = read_riff_layout(filepath);
         if (!layout.is_wave || !layout.has_info())
             return false;
+        // The rewrite replaces the file by rename, which a read-only mark would not stop.
+        if (const QString problem = file_access_problem(filepath, true); !problem.isEmpty())
+            throw std::runtime_error(problem.toStdString());
         rewrite_riff(
             filepath, layout, [](const RiffChunk& c) { return !c.info_list; }, std::nullopt);
         return true;

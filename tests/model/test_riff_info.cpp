@@ -143,6 +143,17 @@ private Q_SLOTS:
         QCOMPARE(QDir(ws.root()).entryList(QDir::Files), QStringList{"info.wav"});
     }
 
+    void read_only_file_is_left_alone() {
+        fixtures::Workspace ws;
+        const QString path = ws.copy("info.wav");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        const QByteArray before = fixtures::read(path);
+        AudioFile f(path);
+        QVERIFY(f.has_riff_info());
+        QVERIFY(!f.strip_riff_info());
+        QCOMPARE(fixtures::read(path), before);
+    }
+
     void vanished_file_answers_false() {
         Subject s(riff(FMT + INFO + DATA));
         QVERIFY(QFile::remove(s.path));

@@ -90,6 +90,32 @@ private Q_SLOTS:
         }
     }
 
+    // A recording cut short: the data chunk runs past the end of the file. The tag chunk
+    // must not end up inside it, where no reader would find it.
+    void data_chunk_cut_short() {
+        const QByteArray plain = fixtures::read(fixtures::path("tagged.wav"));
+        const QByteArray data = chunk("data", probe::chunk_data(plain, "data"));
+        const QByteArray input =
+            riff(chunk("fmt ", probe::chunk_data(plain, "fmt ")) +
+                 chunk("id3 ", probe::chunk_data(plain, "id3 ")) + data.left(data.size() / 2));
+        fixtures::Workspace ws;
+        const QString path = ws.file("cut.wav");
+        fixtures::write(path, input);
+        {
+            AudioFile f(path);
+            QCOMPARE(f.get_tag("title"), QString("Fixture Title"));
+            f.set_tag("title", "Rescued");
+            f.save(3);
+        }
+        const QByteArray after = fixtures::read(path);
+        QCOMPARE(count_id3_chunks(after), 1);
+        QCOMPARE(probe::chunk_ids(after), (QList<QByteArray>{"fmt ", "id3 ", "data"}));
+        QVERIFY(after.endsWith(data.left(data.size() / 2)));
+        AudioFile again(path);
+        QCOMPARE(again.get_tag("title"), QString("Rescued"));
+        QCOMPARE(again.get_tag("artist"), QString("Fixture Artist"));
+    }
+
     // Saving again replaces the chunk rather than adding one, and a cover goes in it too.
     void repeated_saves_keep_one_chunk() {
         fixtures::Workspace ws;
