@@ -124,29 +124,40 @@ void TestWebScrapeFetch::cleanup() {
 
 void TestWebScrapeFetch::fetch_chooses_the_parser_data() {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("domain");
     QTest::addColumn<QString>("albumartist");
     QTest::addColumn<QString>("album");
     QTest::addColumn<QString>("genre");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("track-list class: Wikipedia parser")
-        << "/article"
-        << "Harlowen"
-        << "Truth"
-        << "Rock, Pop" << QStringList{"Opening", "Second Song", "Closing"};
+    const QStringList three{"Opening", "Second Song", "Closing"};
+    QTest::newRow("track-list class: Wikipedia parser") << "/article"
+                                                        << "wikipedia.org"
+                                                        << "Harlowen"
+                                                        << "Truth"
+                                                        << "Rock, Pop" << three;
     // The page parser gives no genre, so the field keeps what it held.
-    QTest::newRow("other page: page parser")
-        << "/shop"
-        << "Harlowen"
-        << "真実"
-        << "kept" << QStringList{"Opening", "Second Song", "Closing"};
+    QTest::newRow("other page: page parser") << "/shop"
+                                             << "wikipedia.org"
+                                             << "Harlowen"
+                                             << "真実"
+                                             << "kept" << three;
+    // On the Wikipedia domain even a shop page goes to the Wikipedia parser, which finds no
+    // title, infobox or track list in it, and always gives a genre.
+    QTest::newRow("Wikipedia domain: Wikipedia parser") << "/shop"
+                                                        << "127.0.0.1"
+                                                        << ""
+                                                        << ""
+                                                        << "" << QStringList{};
 }
 
 void TestWebScrapeFetch::fetch_chooses_the_parser() {
     QFETCH(QString, path);
+    QFETCH(QString, domain);
     QFETCH(QString, albumartist);
     QFETCH(QString, album);
     QFETCH(QString, genre);
     QFETCH(QStringList, titles);
+    site.domain = domain;
     WebScrapeDialog dialog({}, nullptr, site);
     dialog.common_inputs["Genre"]->setText("kept");
     dialog.url_input->setText("  " + pages->url(path) + " ");
@@ -158,8 +169,8 @@ void TestWebScrapeFetch::fetch_chooses_the_parser() {
     QCOMPARE(dialog.common_inputs["AlbumArtist"]->text(), albumartist);
     QCOMPARE(dialog.common_inputs["Album"]->text(), album);
     QCOMPARE(dialog.common_inputs["Genre"]->text(), genre);
-    QCOMPARE(column(dialog.track_table, 0), (QStringList{"01", "02", "03"}));
     QCOMPARE(column(dialog.track_table, 1), titles);
+    QCOMPARE(column(dialog.track_table, 0), (QStringList{"01", "02", "03"}).mid(0, titles.size()));
     QVERIFY(dialog.apply_btn->isEnabled());
     QCOMPARE(pages->requests().size(), 1);
     QCOMPARE(pages->requests().first().headers.value("user-agent"),
@@ -270,22 +281,24 @@ void TestWebScrapeFetch::search_finds_and_fetches_the_article() {
                     (dialog.wiki_search_btn->isEnabled() ? "enabled" : "disabled");
     };
     en->set_handler([&](const Request& request) {
+        if (request.path() != "/w/api.php") {
+            note("page " + request.target);
+            return Response::ok(ARTICLE);
+        }
         note("api");
         return request.query_item("srsearch") == "Harlowen Truth album"
                    ? Response::ok(search_answer("en_truth.json"), "application/json")
                    : Response::ok(search_answer("empty.json"), "application/json");
     });
-    pages->set_handler([&](const Request&) { return Response::ok(ARTICLE); });
-    // The article is asked for on the English edition's host.
-    en->route("/wiki/Truth_%28Harlowen_album%29", Response::ok(ARTICLE));
     dialog.wiki_artist_input->setText(" Harlowen ");
     dialog.wiki_album_input->setText(" Truth\u3000");
 
     dialog.wiki_search_btn->click();
 
-    QCOMPARE(seen, QStringList{"api: Searching Wikipedia... / search disabled"});
-    QCOMPARE(en->requests().size(), 2);
-    QCOMPARE(en->requests().last().target, QByteArray("/wiki/Truth_%28Harlowen_album%29"));
+    // Search stays disabled through the fetch it starts.
+    QCOMPARE(seen, (QStringList{"api: Searching Wikipedia... / search disabled",
+                                "page /wiki/Truth_%28Harlowen_album%29: Fetching... / search "
+                                "disabled"}));
     QCOMPARE(dialog.url_input->text(), "http://" + en->host() + "/wiki/Truth_%28Harlowen_album%29");
     QCOMPARE(dialog.status_label->text(),
              QString("Fetched successfully. Review and edit before applying."));
