@@ -110,8 +110,6 @@ void TestWebScrapeFetch::init() {
     site.scheme = "http";
     site.en_host = en->host();
     site.ja_host = ja->host();
-    site.search_timeout_ms = 300;
-    site.page_timeout_ms = 300;
     pages->route("/article", Response::ok(ARTICLE));
     pages->route("/shop", Response::ok(shop_page()));
 }
@@ -228,6 +226,8 @@ void TestWebScrapeFetch::fetch_failures_keep_the_fields() {
     else if (address.startsWith('/'))
         address = pages->url(address);
 
+    if (address.endsWith("/slow"))
+        site.page_timeout_ms = 300; // short only where the wait is the point
     WebScrapeDialog dialog(files(2), nullptr, site);
     dialog._show_parse_result("A", "B", "Old Album", "1990", QString("Jazz"), "C",
                               {{"01", "Kept"}});

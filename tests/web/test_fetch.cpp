@@ -132,7 +132,8 @@ void TestFetch::download() {
 
     NetworkHttpClient client;
     const HttpResponse response =
-        client.get(QUrl(server.url(QString::fromLatin1(path))), "test-agent", 300);
+        client.get(QUrl(server.url(QString::fromLatin1(path))), "test-agent",
+                   path == "/slow" ? 300 : 10000); // short only where the wait is the point
 
     QCOMPARE(response.ok, ok);
     QCOMPARE(response.status, status);

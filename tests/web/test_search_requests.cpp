@@ -71,7 +71,6 @@ void TestSearchRequests::init() {
     site.scheme = "http";
     site.en_host = en->host();
     site.ja_host = ja->host();
-    site.search_timeout_ms = 300; // only the "silent server" row ever waits for it
 }
 
 void TestSearchRequests::cleanup() {
@@ -166,6 +165,8 @@ void TestSearchRequests::failures_end_the_search_at_once() {
     QFETCH(QString, error_part);
     serve(en, "en", {}, response);
     serve(ja, "ja", {}, answer("en_truth.json"));
+    if (response.never_answer)
+        site.search_timeout_ms = 300; // short only where the wait is the point
 
     const SearchOutcome outcome = search("Harlowen", "Truth");
 
