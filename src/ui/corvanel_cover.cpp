@@ -1,8 +1,14 @@
 #include "ui/corvanel.h"
 
+#include "model/cover_image.h"
+#include "tools/batch_edit.h"
+#include "ui/cover_art_label.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QLabel>
+
+#include <iostream>
 
 void Corvanel::_update_cover_info(const std::optional<QByteArray>& data) {
     if (!data) {
@@ -29,5 +35,56 @@ void Corvanel::_update_cover_info(const std::optional<QByteArray>& data) {
         QString("%1  %2 x %3").arg(format).arg(size.width()).arg(size.height()));
 }
 
-// The shared cover of several selected files comes with the batch work.
-void Corvanel::load_batch_cover_art(const std::vector<int>&) {}
+namespace {
+
+// The model's fingerprint where it has one. A file whose fingerprint is not known yet is
+// asked for its bytes; a file without a cover answers that from memory.
+QByteArray cover_identity(const AudioFile& file) {
+    QByteArray fingerprint = file.cover_fingerprint();
+    if (!fingerprint.isEmpty())
+        return fingerprint;
+    const std::optional<QByteArray> bytes = file.get_cover_art_data();
+    return bytes ? cover_fingerprint_of(bytes->constData(), bytes->size()) : QByteArray();
+}
+
+} // namespace
+
+void Corvanel::load_batch_cover_art(const std::vector<int>& rows) {
+    if (rows.empty())
+        return;
+    // Fingerprints instead of bytes: a thousand selected files must not mean a thousand
+    // cover reads before the fields can show.
+    QList<QByteArray> fingerprints;
+    fingerprints.reserve(int(rows.size()));
+    const AudioFile* first = nullptr;
+    for (int row : rows) {
+        if (row < 0 || size_t(row) >= audio_files.size())
+            continue;
+        const AudioFile* file = audio_files[size_t(row)].get();
+        if (!first)
+            first = file;
+        fingerprints << cover_identity(*file);
+    }
+    switch (shared_cover(fingerprints)) {
+    case SharedCover::None:
+        _set_cover_text("No cover art");
+        _update_cover_info(std::nullopt);
+        return;
+    case SharedCover::Different:
+        _set_cover_text("Multiple files\nwith different\ncover art");
+        _update_cover_info(std::nullopt);
+        return;
+    case SharedCover::Same:
+        break;
+    }
+    const std::optional<QByteArray> bytes = first->get_cover_art_data();
+    const std::optional<QPixmap> thumb = bytes ? cover_thumbnail(*bytes) : std::nullopt;
+    if (!thumb) {
+        std::cout << "Error displaying cover art: cannot identify image file" << std::endl;
+        _set_cover_text("No cover art");
+        _update_cover_info(std::nullopt);
+        return;
+    }
+    cover_label->setPixmap(*thumb);
+    _update_cover_info(bytes);
+}

@@ -1,9 +1,110 @@
 #include "ui/cover_art_label.h"
 
+#include "tools/cover_files.h"
+#include "ui/corvanel.h"
+#include "ui/prompts.h"
+#include "ui/selection_rows.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QStatusBar>
+
 CoverArtLabel::CoverArtLabel(QWidget* parent) : QLabel(parent) {
     setAcceptDrops(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &CoverArtLabel::show_context_menu);
 }
 
-void CoverArtLabel::show_context_menu(const QPoint&) {}
+void CoverArtLabel::show_text(const QString& text) {
+    clear();
+    setText(text);
+}
+
+bool CoverArtLabel::shows_picture() const {
+    return !pixmap(Qt::ReturnByValue).isNull();
+}
+
+void CoverArtLabel::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* mime = event->mimeData();
+    if (mime && mime->hasUrls() && accepts_cover_drop(mime->urls()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CoverArtLabel::dropEvent(QDropEvent* event) {
+    const QMimeData* mime = event->mimeData();
+    // A drop is only delivered after an accepted drag, but the rule is cheap to keep here too.
+    if (!main_window || !mime || !accepts_cover_drop(mime->urls())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const QString path = mime->urls().first().toLocalFile();
+    if (main_window->current_file)
+        add_cover_art(path);
+    else if (main_window->_batch_mode())
+        add_cover_art_to_selection(path);
+    else
+        prompts().information(main_window, "No File Selected", "Please select a file first.");
+}
+
+std::unique_ptr<QMenu> CoverArtLabel::context_menu() {
+    if (!main_window)
+        return nullptr;
+    bool has_cover = false;
+    if (main_window->current_file)
+        has_cover = main_window->current_file->get_cover_art().has_value();
+    else if (main_window->_batch_mode())
+        has_cover = shows_picture();
+    if (!has_cover)
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    menu->addAction("Save Cover Art...", this, &CoverArtLabel::save_cover_art);
+    menu->addSeparator();
+    menu->addAction("Remove Cover Art", this, &CoverArtLabel::remove_cover_art);
+    return menu;
+}
+
+void CoverArtLabel::show_context_menu(const QPoint& pos) {
+    if (std::unique_ptr<QMenu> menu = context_menu())
+        menu->exec(mapToGlobal(pos));
+}
+
+void CoverArtLabel::save_cover_art() {
+    if (!main_window)
+        return;
+    Corvanel& window = *main_window;
+    std::optional<QByteArray> bytes;
+    std::optional<QString> audio_name;
+    if (window.current_file) {
+        bytes = window.current_file->get_cover_art_data();
+        audio_name = window.current_file->filename;
+    } else if (window._batch_mode()) {
+        const std::vector<int> rows = rows_in_selection_order(window.file_table);
+        if (!rows.empty() && size_t(rows.front()) < window.audio_files.size())
+            bytes = window.audio_files[size_t(rows.front())]->get_cover_art_data();
+    }
+    if (!bytes) {
+        prompts().information(&window, "No Cover Art", "No cover art found.");
+        return;
+    }
+    const QString path = prompts().save_file_name(&window, "Save Cover Art",
+                                                  cover_default_save_name(audio_name, *bytes),
+                                                  "Images (*.png *.jpg *.jpeg);;All Files (*.*)");
+    if (path.isEmpty())
+        return;
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.flush()) {
+        prompts().critical(&window, "Error",
+                           QString("Failed to save cover art: %1").arg(out.errorString()));
+        return;
+    }
+    out.close();
+    window.statusBar()->showMessage(
+        QString("Cover art saved to %1").arg(QFileInfo(path).fileName()));
+}

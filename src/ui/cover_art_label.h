@@ -2,10 +2,13 @@
 
 #include <QLabel>
 
+#include <memory>
+
 class Corvanel;
+class QMenu;
 
 // The cover view of the tag editor. It knows the main window so that dropping an image and
-// its context menu can act on the file being edited.
+// its context menu can act on the file being edited, or on all selected files in batch mode.
 class CoverArtLabel : public QLabel {
     Q_OBJECT
 public:
@@ -14,6 +17,24 @@ public:
 
     Corvanel* main_window = nullptr; // not owned
 
+    // Showing a text removes the picture; the picture is shown with setPixmap.
+    void show_text(const QString& text);
+    bool shows_picture() const;
+
+    // The menu the view offers now, or none when there is no cover to act on.
+    std::unique_ptr<QMenu> context_menu();
+
 public Q_SLOTS:
     void show_context_menu(const QPoint& pos);
+    void save_cover_art();
+    void remove_cover_art();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void add_cover_art(const QString& image_path);
+    void add_cover_art_to_selection(const QString& image_path);
+    void remove_cover_art_from_selection();
 };
