@@ -22,13 +22,21 @@ QItemSelection whole_rows(const QTableWidget* table, int first, int last) {
 } // namespace
 
 std::vector<int> Corvanel::_selected_rows() const {
-    std::vector<int> rows;
-    const QModelIndexList indexes = file_table->selectionModel()->selectedRows(1);
-    rows.reserve(indexes.size());
-    for (const QModelIndex& index : indexes)
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    // Read the ranges directly: asking the selection model row by row is quadratic in the
+    // number of ranges, and a selection built by check boxes has one range per row. Rows
+    // are always selected whole, so a range that spans every selectable column marks rows.
+    const int rows = file_table->rowCount();
+    const int last_column = file_table->columnCount() - 1;
+    std::vector<char> marked(size_t(std::max(rows, 0)), 0);
+    for (const QItemSelectionRange& range : file_table->selectionModel()->selection())
+        if (range.left() <= 1 && range.right() >= last_column)
+            for (int r = range.top(); r <= range.bottom() && r < rows; ++r)
+                marked[size_t(r)] = 1;
+    std::vector<int> selected;
+    for (int r = 0; r < rows; ++r)
+        if (marked[size_t(r)])
+            selected.push_back(r);
+    return selected;
 }
 
 void Corvanel::on_checkbox_changed(QTableWidgetItem* item) {
