@@ -377,18 +377,18 @@ private Q_SLOTS:
             other->setLanguage("deu");
             other->setDescription("Notiz");
             other->setText("Andere");
-            auto* main = new TagLib::ID3v2::CommentsFrame(TagLib::String::UTF8);
-            main->setLanguage("eng");
-            main->setText("Main");
+            auto* english = new TagLib::ID3v2::CommentsFrame(TagLib::String::UTF8);
+            english->setLanguage("eng");
+            english->setText("Main");
             if (fixture.endsWith(".mp3")) {
                 TagLib::MPEG::File m(tl_name(name), false);
                 m.ID3v2Tag(true)->addFrame(other);
-                m.ID3v2Tag()->addFrame(main);
+                m.ID3v2Tag()->addFrame(english);
                 QVERIFY(m.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone));
             } else {
                 TagLib::RIFF::WAV::File w(tl_name(name), false);
                 w.ID3v2Tag()->addFrame(other);
-                w.ID3v2Tag()->addFrame(main);
+                w.ID3v2Tag()->addFrame(english);
                 QVERIFY(w.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone));
             }
         }
