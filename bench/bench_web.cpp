@@ -90,22 +90,22 @@ QString long_title() {
            QStringLiteral("</p></body></html>");
 }
 
+// Times one parse; the page name carries the parser that the address and source chose.
+void time_parse(const QString& name, const QString& source, const QString& address) {
+    QString error;
+    const qint64 start = bench::now_ns();
+    const QJsonObject out = web_parse_to_json(source, address, &error);
+    const double seconds = bench::seconds_since(start);
+    const QString parser = out.isEmpty() ? QStringLiteral("error") : out.value("parser").toString();
+    bench::print_bench({{"scenario", "web_parse"},
+                        {"page", name + QLatin1Char('/') + parser},
+                        {"bytes", double(source.toUtf8().size())},
+                        {"seconds", seconds}});
+}
+
 void run_page(const QString& name, const QString& source) {
-    const struct {
-        const char* parser;
-        QString address;
-    } runs[] = {{"wikipedia", QStringLiteral("https://en.wikipedia.org/wiki/X")},
-                {"page", QStringLiteral("https://shop.example/x")}};
-    for (const auto& run : runs) {
-        QString error;
-        const qint64 start = bench::now_ns();
-        web_parse_to_json(source, run.address, &error);
-        const double seconds = bench::seconds_since(start);
-        bench::print_bench({{"scenario", "web_parse"},
-                            {"page", name + QLatin1Char('/') + QLatin1String(run.parser)},
-                            {"bytes", double(source.toUtf8().size())},
-                            {"seconds", seconds}});
-    }
+    time_parse(name, source, QStringLiteral("https://en.wikipedia.org/wiki/X"));
+    time_parse(name, source, QStringLiteral("https://shop.example/x"));
 }
 
 int web_parse(const QStringList& args) {
@@ -116,7 +116,8 @@ int web_parse(const QStringList& args) {
                 QTextStream(stderr) << "cannot read " << path << "\n";
                 return 1;
             }
-            run_page(QFileInfo(path).fileName(), QString::fromUtf8(file.readAll()));
+            // A saved page goes where the download would send it without an address.
+            time_parse(QFileInfo(path).fileName(), QString::fromUtf8(file.readAll()), QString());
         }
         return 0;
     }
