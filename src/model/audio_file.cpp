@@ -52,6 +52,17 @@ void check_opened(const TagLib::File& f, const QString& path, const char* kind, 
 
 namespace {
 
+// What a Vorbis comment allows in a field name: printable ASCII without "=". TagLib would
+// drop any other name silently on save.
+bool is_vorbis_field_name(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7D || c == '=')
+            return false;
+    return true;
+}
+
 bool is_whole_number(const QString& value, long* out) {
     bool ok = false;
     const long n = value.trimmed().toLong(&ok, 10);
@@ -142,6 +153,11 @@ void AudioFile::set_tag(const QString& key, const QString& value) {
     const QString k = key.toLower();
     if (_format != Format::Flac && !id3_frame_id(k))
         return;
+    if (_format == Format::Flac && !is_vorbis_field_name(k)) {
+        print_line(
+            QStringLiteral("Error setting tag %1: not a valid Vorbis comment field name").arg(key));
+        return;
+    }
     QString shown = value;
     if (_format == Format::M4a && (k == "tracknumber" || k == "discnumber") && !value.isEmpty()) {
         // Stored as a 16-bit number with a zero total; anything else is ignored quietly.

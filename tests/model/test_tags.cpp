@@ -341,6 +341,16 @@ private Q_SLOTS:
         QCOMPARE(AudioFile(path).get_tag("grouping"), QString("Strings"));
     }
 
+    // A name Vorbis comments cannot carry would vanish on save; it is refused at once instead.
+    void flac_refuses_field_names_vorbis_cannot_store() {
+        fixtures::Workspace ws;
+        AudioFile f(ws.copy("tagged.flac"));
+        f.set_tag("mo~od", "x");
+        f.set_tag("", "y");
+        QCOMPARE(f.get_tag("mo~od"), QString());
+        QVERIFY(!f.has_unsaved_changes());
+    }
+
     void other_keys_are_ignored_outside_flac_data() {
         QTest::addColumn<QString>("fixture");
         QTest::newRow("mp3") << "tagged.mp3";
