@@ -85,8 +85,10 @@ QString long_title() {
            QStringLiteral("</title><meta property=\"og:title\" content=\"") +
            repeat(QStringLiteral("A | B [ c - shop "), 60000) +
            QStringLiteral("\"><meta property=\"og:site_name\" content=\"B\"></head><body>") +
-           QStringLiteral("<p>") +
-           repeat(QStringLiteral("is x's は・が、バンド album by "), 30000) +
+           QStringLiteral("<p>『x』は日本の") +
+           repeat(QStringLiteral("バンドabc、・def、ユニット is "), 60000) +
+           QStringLiteral("アルバム</p><p>") +
+           repeat(QStringLiteral("is x's は・が、バンドのアルバム album by "), 30000) +
            QStringLiteral("</p></body></html>");
 }
 

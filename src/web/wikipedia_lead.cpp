@@ -133,9 +133,14 @@ JapaneseResult japanese_rules(const QString& rest) {
         *run = rest.mid(r, e - r);
         return true;
     };
+    static const QStringList role_words = [] {
+        QStringList words;
+        for (const char* w : ROLE_WORDS_JA)
+            words.append(QString::fromUtf8(w));
+        return words;
+    }();
     for (int p = 0; p < n; ++p) {
-        for (const char* word_utf8 : ROLE_WORDS_JA) {
-            const QString word = QString::fromUtf8(word_utf8);
+        for (const QString& word : role_words) {
             if (!QStringRef(&rest, p, qMin(word.size(), n - p)).startsWith(word))
                 continue;
             const int after_word = p + word.size();
