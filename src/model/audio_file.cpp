@@ -103,7 +103,7 @@ void AudioFile::load() {
         _values.shrink_to_fit();
         _comment_fallback = state.comment_fallback;
         _cover_size = state.cover_size;
-        _cover_fingerprint.clear();
+        _cover_fingerprint = state.cover_fingerprint;
         _info = StreamInfo{state.sample_rate, state.bits_per_sample, state.length_seconds,
                            state.codec, true};
         _dirty_keys.clear();

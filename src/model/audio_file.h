@@ -53,7 +53,8 @@ public:
     void set_cover_art_data(const std::optional<QByteArray>& data);
 
     // Identity of the cover as it stands in memory: equal fingerprints mean equal bytes.
-    // Empty when the file has no cover. Read from disk once, then kept until the next load.
+    // Empty when the file has no cover. Worked out while loading, so comparing the covers of
+    // thousands of selected files reads nothing from disk.
     QByteArray cover_fingerprint() const;
     bool has_cover() const;
 
@@ -95,6 +96,6 @@ private:
     std::vector<std::pair<QString, QString>> _dirty_keys;
     std::optional<CoverChange> _cover_change;
     qint64 _cover_size = -1;               // bytes of the cover at the last load or save; -1: none
-    mutable QByteArray _cover_fingerprint; // worked out from disk when first asked
+    mutable QByteArray _cover_fingerprint; // from the bytes seen by load or save
     StreamInfo _info;
 };

@@ -33,6 +33,10 @@ std::optional<QPixmap> AudioFile::get_cover_art() const {
     return pixmap;
 }
 
+bool AudioFile::has_cover() const {
+    return _cover_change ? _cover_change->data.has_value() : _cover_size >= 0;
+}
+
 QByteArray AudioFile::cover_fingerprint() const {
     if (_cover_change)
         return _cover_change->data ? cover_fingerprint_of(_cover_change->data->constData(),

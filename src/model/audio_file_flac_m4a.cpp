@@ -97,7 +97,9 @@ LoadedState load_flac(const QString& path) {
     }
     const List<FLAC::Picture*> pictures = f.pictureList();
     if (!pictures.isEmpty()) {
-        out.cover_size = pictures.front()->data().size();
+        const ByteVector& data = pictures.front()->data();
+        out.cover_size = data.size();
+        out.cover_fingerprint = cover_fingerprint_of(data.data(), data.size());
     }
     if (const auto* props = f.audioProperties()) {
         out.sample_rate = props->sampleRate();
@@ -155,8 +157,11 @@ LoadedState load_m4a(const QString& path) {
         auto covr = items.find("covr");
         if (covr != items.end()) {
             const MP4::CoverArtList art = covr->second.toCoverArtList();
-            if (!art.isEmpty())
-                out.cover_size = art.front().data().size();
+            if (!art.isEmpty()) {
+                const ByteVector data = art.front().data();
+                out.cover_size = data.size();
+                out.cover_fingerprint = cover_fingerprint_of(data.data(), data.size());
+            }
         }
     }
     if (const auto* props = f.audioProperties()) {

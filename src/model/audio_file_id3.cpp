@@ -129,8 +129,10 @@ void read_id3_values(const ID3v2::Tag& tag, LoadedState& out) {
             }
         }
     }
-    if (const auto apic = first_apic(tag))
+    if (const auto apic = first_apic(tag)) {
         out.cover_size = apic->size();
+        out.cover_fingerprint = cover_fingerprint_of(apic->constData(), apic->size());
+    }
 }
 
 std::optional<QByteArray> first_apic(const ID3v2::Tag& tag) {

@@ -32,20 +32,25 @@ inline quint64 mix(quint64 h) {
 } // namespace
 
 QByteArray cover_fingerprint_of(const char* data, qint64 size) {
-    // Two independent lanes over 8-byte words: fast enough to run on every load, and wide
-    // enough that two different covers never compare equal by accident.
-    quint64 a = P1 ^ quint64(size), b = P2 + quint64(size);
+    // Four independent lanes over 32-byte stripes keep the multiplier busy, so hashing every
+    // cover on load costs little next to parsing the file; the 256-bit state folds into two
+    // 64-bit words, wide enough that different covers never compare equal by accident.
+    quint64 v[4] = {P1 + P2, P2, 0, quint64(0) - P1};
     qint64 i = 0;
-    for (; i + 8 <= size; i += 8) {
-        quint64 w;
-        std::memcpy(&w, data + i, 8);
-        a = rotl(a ^ (w * P2), 31) * P1;
-        b = rotl(b + (w * P3), 27) * P2 + P1;
+    for (; i + 32 <= size; i += 32) {
+        quint64 w[4];
+        std::memcpy(w, data + i, 32);
+        for (int k = 0; k < 4; ++k)
+            v[k] = rotl(v[k] + w[k] * P2, 31) * P1;
     }
-    quint64 tail = 0;
-    std::memcpy(&tail, data + i, size_t(size - i));
-    a = mix(a ^ (tail * P3));
-    b = mix(b + tail + P1);
+    quint64 tail[4] = {0, 0, 0, 0};
+    std::memcpy(tail, data + i, size_t(size - i));
+    for (int k = 0; k < 4; ++k)
+        v[k] = rotl(v[k] + (tail[k] ^ quint64(k + 1)) * P2, 31) * P1;
+    const quint64 a =
+        mix(rotl(v[0], 1) + rotl(v[1], 7) + rotl(v[2], 12) + rotl(v[3], 18) + quint64(size));
+    const quint64 b = mix((v[0] * P3) ^ rotl(v[1] * P1, 29) ^ rotl(v[2] * P2, 43) ^
+                          rotl(v[3] * P3, 53) ^ ~quint64(size));
     QByteArray out(24, '\0');
     const quint64 parts[3] = {quint64(size), a, b};
     std::memcpy(out.data(), parts, 24);

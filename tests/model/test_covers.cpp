@@ -163,6 +163,35 @@ private Q_SLOTS:
         QVERIFY(f.get_cover_art());
     }
 
+    // The batch view compares covers by fingerprint: it must follow the bytes in every state
+    // (as loaded, changed in memory, saved) and agree across formats.
+    void fingerprint_follows_the_bytes() {
+        fixtures::Workspace ws;
+        AudioFile mp3(ws.copy("tagged.mp3")), m4a(ws.copy("aac.m4a")), flac(ws.copy("tagged.flac"));
+        AudioFile bare(ws.copy("untagged.wav"));
+        QVERIFY(!mp3.cover_fingerprint().isEmpty());
+        QCOMPARE(mp3.cover_fingerprint(), m4a.cover_fingerprint()); // both hold cover.jpg
+        QVERIFY(mp3.cover_fingerprint() != flac.cover_fingerprint());
+        QVERIFY(bare.cover_fingerprint().isEmpty());
+        QVERIFY(!bare.has_cover());
+
+        bare.set_cover_art_data(png);
+        QVERIFY(bare.has_cover());
+        QCOMPARE(bare.cover_fingerprint(), flac.cover_fingerprint());
+        bare.save();
+        QCOMPARE(bare.cover_fingerprint(), flac.cover_fingerprint());
+        bare.load();
+        QCOMPARE(bare.cover_fingerprint(), flac.cover_fingerprint());
+
+        QByteArray one_byte_off = jpg;
+        one_byte_off[one_byte_off.size() / 2] = char(one_byte_off[one_byte_off.size() / 2] ^ 1);
+        m4a.set_cover_art_data(one_byte_off);
+        QVERIFY(m4a.cover_fingerprint() != mp3.cover_fingerprint());
+        m4a.set_cover_art_data(std::nullopt);
+        QVERIFY(!m4a.has_cover());
+        QVERIFY(m4a.cover_fingerprint().isEmpty());
+    }
+
     // The kind comes from the image file's name: PNG bytes named .jpg are stored as JPEG.
     void add_cover_by_file_name_data() { formats_data(); }
     void add_cover_by_file_name() {
