@@ -33,6 +33,11 @@ std::optional<QPixmap> AudioFile::get_cover_art() const {
     return pixmap;
 }
 
+void note_cover(LoadedState& out, const char* data, qint64 size) {
+    out.cover_size = size;
+    out.cover_fingerprint = cover_fingerprint_of(data, size);
+}
+
 bool AudioFile::has_cover() const {
     return _cover_change ? _cover_change->data.has_value() : _cover_size >= 0;
 }

@@ -98,14 +98,9 @@ LoadedState load_flac(const QString& path) {
     const List<FLAC::Picture*> pictures = f.pictureList();
     if (!pictures.isEmpty()) {
         const ByteVector& data = pictures.front()->data();
-        out.cover_size = data.size();
-        out.cover_fingerprint = cover_fingerprint_of(data.data(), data.size());
+        note_cover(out, data.data(), data.size());
     }
-    if (const auto* props = f.audioProperties()) {
-        out.sample_rate = props->sampleRate();
-        out.bits_per_sample = props->bitsPerSample();
-        out.length_seconds = props->lengthInMilliseconds() / 1000;
-    }
+    note_stream(out, f.audioProperties());
     out.codec = QStringLiteral("FLAC");
     return out;
 }
@@ -159,16 +154,11 @@ LoadedState load_m4a(const QString& path) {
             const MP4::CoverArtList art = covr->second.toCoverArtList();
             if (!art.isEmpty()) {
                 const ByteVector data = art.front().data();
-                out.cover_size = data.size();
-                out.cover_fingerprint = cover_fingerprint_of(data.data(), data.size());
+                note_cover(out, data.data(), data.size());
             }
         }
     }
-    if (const auto* props = f.audioProperties()) {
-        out.sample_rate = props->sampleRate();
-        out.bits_per_sample = props->bitsPerSample();
-        out.length_seconds = props->lengthInMilliseconds() / 1000;
-    }
+    note_stream(out, f.audioProperties());
     out.codec = mp4_codec(f);
     return out;
 }

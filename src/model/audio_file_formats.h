@@ -30,6 +30,18 @@ struct PendingChanges {
     std::optional<Cover> cover;
 };
 
+// Fills in what load keeps of a cover: its size and fingerprint, not its bytes.
+void note_cover(LoadedState& out, const char* data, qint64 size);
+
+// Fills in the stream properties shared by every TagLib properties class that has them.
+template <typename Properties> void note_stream(LoadedState& out, const Properties* props) {
+    if (!props)
+        return;
+    out.sample_rate = props->sampleRate();
+    out.bits_per_sample = props->bitsPerSample();
+    out.length_seconds = props->lengthInMilliseconds() / 1000;
+}
+
 // Each throws AudioFileError with a reason (not yet prefixed with "Failed to load ...").
 LoadedState load_mp3(const QString& path);
 LoadedState load_wav(const QString& path);

@@ -130,8 +130,7 @@ void read_id3_values(const ID3v2::Tag& tag, LoadedState& out) {
         }
     }
     if (const auto apic = first_apic(tag)) {
-        out.cover_size = apic->size();
-        out.cover_fingerprint = cover_fingerprint_of(apic->constData(), apic->size());
+        note_cover(out, apic->constData(), apic->size());
     }
 }
 
@@ -224,11 +223,7 @@ LoadedState load_wav(const QString& path) {
         check_riff_wave(f);
     check_opened(f, path, "WAV", false);
     LoadedState out = read_id3_state(f.hasID3v2Tag() ? f.ID3v2Tag() : nullptr);
-    if (const auto* props = f.audioProperties()) {
-        out.sample_rate = props->sampleRate();
-        out.bits_per_sample = props->bitsPerSample();
-        out.length_seconds = props->lengthInMilliseconds() / 1000;
-    }
+    note_stream(out, f.audioProperties());
     out.codec = QStringLiteral("PCM");
     return out;
 }
