@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class CenteredCheckboxStyle;
@@ -21,6 +22,7 @@ class QButtonGroup;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -103,6 +105,8 @@ public:
     void _resize_table_columns();
     void update_current_row_in_table();
     void _update_row_in_table(AudioFile* file);
+    // The same for many files at once, each column fitted once at the end.
+    void _update_rows_in_table(const std::vector<AudioFile*>& files);
     void _swap_table_rows(int a, int b);
     void sync_audio_files_with_table();
 
@@ -140,6 +144,15 @@ public:
     void _apply_web_data(const WebApplyData& data);
 
     // ---- Column copy and paste (corvanel_clipboard.cpp) ----
+    // (UI tag name, file tag key) of a column with the copy menu; "filename" for the names.
+    std::optional<std::pair<QString, QString>> _logical_col_to_tag(int logical) const;
+    QString _column_label(const QString& name) const;
+    void _build_copy_paste_menu(int logical, const QPoint& global_pos);
+    // The menus as they would show now; the _build/_show operations run them at the pointer.
+    std::unique_ptr<QMenu> _column_menu(int logical);
+    std::unique_ptr<QMenu> _copy_from_menu(QLineEdit* field, const QString& name);
+    void _copy_column_values(const QString& name, const QString& key);
+    void _paste_column_values(const QString& name, const QString& key);
     void _show_copy_from_menu(QLineEdit* field, const QString& name, const QPoint& pos);
 
 public Q_SLOTS:
@@ -191,5 +204,6 @@ private:
     void _fit_column_after_change(int column, int old_hint);
     void _block_table(bool block);
     int _row_of(const AudioFile* file) const;
+    void _refresh_rows(const std::vector<std::pair<int, AudioFile*>>& rows);
     void _set_cover_text(const QString& text);
 };

@@ -205,8 +205,7 @@ void Corvanel::apply_to_selected_files() {
             reread_after_failure(*file);
         }
     }
-    for (AudioFile* file : files)
-        _update_row_in_table(file);
+    _update_rows_in_table(files);
 
     clear_tag_editor();
     _hide_batch_info();

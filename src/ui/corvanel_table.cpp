@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 QStringList Corvanel::_get_tag_columns() const {
     // Fixed for the run: built from the order read at start-up, before any column drag.
     if (_tag_columns.isEmpty() && !_tag_columns_built) {
@@ -112,43 +114,78 @@ int cell_width_hint(const QTableWidget* table, int row, int column) {
 
 void Corvanel::_update_row_in_table(AudioFile* file) {
     const int row = _row_of(file);
-    if (row < 0)
+    if (row >= 0)
+        _refresh_rows({{row, file}});
+}
+
+void Corvanel::_update_rows_in_table(const std::vector<AudioFile*>& files) {
+    // One pass to find the rows instead of one scan per file; the first row of a path wins,
+    // as it does for a single refresh.
+    QHash<QString, int> row_of_path;
+    row_of_path.reserve(file_table->rowCount());
+    for (int r = 0; r < file_table->rowCount(); ++r)
+        if (const QTableWidgetItem* item = file_table->item(r, 1)) {
+            const QString path = item->data(Qt::UserRole).toString();
+            if (!row_of_path.contains(path))
+                row_of_path.insert(path, r);
+        }
+    std::vector<std::pair<int, AudioFile*>> rows;
+    rows.reserve(files.size());
+    for (AudioFile* file : files) {
+        const auto it = row_of_path.constFind(file->filepath);
+        if (it != row_of_path.constEnd())
+            rows.emplace_back(it.value(), file);
+    }
+    _refresh_rows(rows);
+}
+
+void Corvanel::_refresh_rows(const std::vector<std::pair<int, AudioFile*>>& rows) {
+    if (rows.empty())
         return;
     QHeaderView* header = file_table->horizontalHeader();
     const int sort_section = header->sortIndicatorSection();
     const Qt::SortOrder sort_order = header->sortIndicatorOrder();
-    std::vector<std::pair<int, int>> changed; // column, width hint of the old cell
+    const QStringList columns = _get_tag_columns();
+    // Per column: the widest new cell, and whether a cell that may have set the width shrank.
+    std::vector<int> widest(size_t(columns.size()), 0);
+    std::vector<char> shrank(size_t(columns.size()), 0), touched(size_t(columns.size()), 0);
     {
         // A refreshed row stays where it is even in a sorted column: hide the sort section
         // from the table while the items are placed, then show the same indicator again.
         const QSignalBlocker header_blocker(header);
         header->setSortIndicator(-1, sort_order);
-        const QStringList columns = _get_tag_columns();
-        for (int i = 0; i < columns.size(); ++i) {
-            const int c = i + 2;
-            QTableWidgetItem* fresh = _tag_item(columns[i], *file);
-            const QTableWidgetItem* old = file_table->item(row, c);
-            if (old && old->text() == fresh->text()) {
-                delete fresh;
-                continue;
+        for (const auto& [row, file] : rows) {
+            for (int i = 0; i < columns.size(); ++i) {
+                const int c = i + 2;
+                QTableWidgetItem* fresh = _tag_item(columns[i], *file);
+                const QTableWidgetItem* old = file_table->item(row, c);
+                if (old && old->text() == fresh->text()) {
+                    delete fresh;
+                    continue;
+                }
+                const int old_hint = old ? cell_width_hint(file_table, row, c) : 0;
+                file_table->setItem(row, c, fresh);
+                if (NARROW_COLUMN_TAGS().contains(columns[i]))
+                    continue;
+                const int hint = cell_width_hint(file_table, row, c);
+                touched[size_t(i)] = 1;
+                widest[size_t(i)] = std::max(widest[size_t(i)], hint);
+                if (old_hint >= file_table->columnWidth(c) && hint < old_hint)
+                    shrank[size_t(i)] = 1;
             }
-            changed.emplace_back(c, old ? cell_width_hint(file_table, row, c) : 0);
-            file_table->setItem(row, c, fresh);
         }
         header->setSortIndicator(sort_section, sort_order);
     }
     // Fitting every column means measuring thousands of cells; only a changed cell can
-    // change a column's fitted width, so only those columns are looked at.
-    const QStringList columns = _get_tag_columns();
-    for (const auto& [c, old_hint] : changed) {
-        if (NARROW_COLUMN_TAGS().contains(columns[c - 2]))
+    // change a column's fitted width, so only those columns are looked at, once each.
+    for (int i = 0; i < columns.size(); ++i) {
+        if (!touched[size_t(i)])
             continue;
-        const int now = file_table->columnWidth(c);
-        const int hint = cell_width_hint(file_table, row, c);
-        if (hint > now)
-            file_table->setColumnWidth(c, hint);
-        else if (old_hint >= now && hint < old_hint)
+        const int c = i + 2;
+        if (shrank[size_t(i)])
             file_table->resizeColumnToContents(c);
+        else if (widest[size_t(i)] > file_table->columnWidth(c))
+            file_table->setColumnWidth(c, widest[size_t(i)]);
     }
 }
 

@@ -39,8 +39,7 @@ void Corvanel::undo() {
         return;
     }
     const RestoreResult result = restore_tag_record(record, audio_files, id3_version());
-    for (AudioFile* file : result.restored)
-        _update_row_in_table(file);
+    _update_rows_in_table(result.restored);
     if (current_file && std::find(result.restored.begin(), result.restored.end(),
                                   current_file.get()) != result.restored.end())
         load_tag_editor();

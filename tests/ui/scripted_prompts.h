@@ -23,6 +23,7 @@ public:
     std::deque<QStringList> file_lists;              // open_file_names
     std::deque<QString> names;                       // the single-path dialogs
     QStringList dialog_captions;
+    QStringList dialog_dirs;     // the folder or preset name each file dialog started with
     int cancel_after_steps = -1; // progress: cancel once this many files were done
 
     ScriptedPrompts() { set_prompts(this); }
@@ -61,9 +62,10 @@ public:
         dialog_captions << caption + "|" + filter;
         return next_name();
     }
-    QString save_file_name(QWidget*, const QString& caption, const QString&,
+    QString save_file_name(QWidget*, const QString& caption, const QString& dir,
                            const QString& filter) override {
         dialog_captions << caption + "|" + filter;
+        dialog_dirs << dir;
         return next_name();
     }
     QString existing_directory(QWidget*, const QString& caption, const QString&) override {

@@ -379,6 +379,9 @@ private Q_SLOTS:
         trigger(f.w().cover_label, "Save Cover Art...");
         QCOMPARE(f.prompts.dialog_captions,
                  QStringList{"Save Cover Art|Images (*.png *.jpg *.jpeg);;All Files (*.*)"});
+        // A bare name, so the dialog starts in its own default folder.
+        QCOMPARE(f.prompts.dialog_dirs,
+                 QStringList{batch ? "cover_cover.png" : "02 Track_cover.png"});
         // The bytes as stored, whatever the chosen name says.
         QCOMPARE(fixtures::read(target), fixtures::read(fixtures::path("cover.png")));
         QCOMPARE(f.status(), QString("Cover art saved to saved.any"));
