@@ -35,20 +35,6 @@ void Corvanel::_update_cover_info(const std::optional<QByteArray>& data) {
         QString("%1  %2 x %3").arg(format).arg(size.width()).arg(size.height()));
 }
 
-namespace {
-
-// The model's fingerprint where it has one. A file whose fingerprint is not known yet is
-// asked for its bytes; a file without a cover answers that from memory.
-QByteArray cover_identity(const AudioFile& file) {
-    QByteArray fingerprint = file.cover_fingerprint();
-    if (!fingerprint.isEmpty())
-        return fingerprint;
-    const std::optional<QByteArray> bytes = file.get_cover_art_data();
-    return bytes ? cover_fingerprint_of(bytes->constData(), bytes->size()) : QByteArray();
-}
-
-} // namespace
-
 void Corvanel::load_batch_cover_art(const std::vector<int>& rows) {
     if (rows.empty())
         return;
@@ -63,7 +49,7 @@ void Corvanel::load_batch_cover_art(const std::vector<int>& rows) {
         const AudioFile* file = audio_files[size_t(row)].get();
         if (!first)
             first = file;
-        fingerprints << cover_identity(*file);
+        fingerprints << file->cover_fingerprint();
     }
     switch (shared_cover(fingerprints)) {
     case SharedCover::None:

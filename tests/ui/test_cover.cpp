@@ -215,6 +215,22 @@ private Q_SLOTS:
         QCOMPARE(menu_texts(f.w().cover_label), menu);
     }
 
+    void shared_cover_that_cannot_be_shown() {
+        WindowFixture f;
+        QStringList paths;
+        for (const QString& name : {"a.mp3", "b.flac"}) {
+            paths << f.ws.copy(name.endsWith("mp3") ? "untagged.mp3" : "untagged.flac", name);
+            AudioFile file(paths.last());
+            file.set_cover_art_data(QByteArray("no picture in here"));
+            file.save(3);
+        }
+        f.w().load_files(paths);
+        f.w().select_all_files();
+        QCOMPARE(f.w().cover_label->text(), QString("No cover art"));
+        QCOMPARE(f.w().cover_info_label->text(), QString());
+        QVERIFY(!f.w().cover_label->context_menu());
+    }
+
     void drop_on_a_batch() {
         WindowFixture f;
         const QStringList paths = f.load(copies(
