@@ -129,15 +129,21 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
     const std::optional<QByteArray> chunk =
         tag.isEmpty() ? std::nullopt : std::optional<QByteArray>(make_riff_chunk("id3 ", tag));
 
-    int id3_count = 0;
-    for (const auto& c : layout.chunks)
-        id3_count += is_id3_chunk(c.id);
-    const RiffChunk* last = layout.chunks.empty() ? nullptr : &layout.chunks.back();
-    const bool ends_clean = last && !last->truncated() && last->end == layout.file_size;
-    const bool last_is_id3 = last && is_id3_chunk(last->id);
-    if (!layout.has_info() && ends_clean && (id3_count == 0 || (id3_count == 1 && last_is_id3))) {
-        // Only the tail of the file changes: write it there and cut the file to length.
-        const qint64 at = last_is_id3 ? last->offset : layout.file_size;
+    const auto goes = [](const RiffChunk& c) { return c.info_list || is_id3_chunk(c.id); };
+    // The chunks that go may all sit at the end (as this program and TagLib leave them):
+    // then only the tail of the file changes, written where the first of them begins.
+    size_t tail = layout.chunks.size();
+    while (tail > 0 && goes(layout.chunks[tail - 1]))
+        --tail;
+    bool in_place = true;
+    for (size_t i = 0; i < tail; ++i)
+        in_place = in_place && !goes(layout.chunks[i]);
+    if (tail == layout.chunks.size()) // nothing to replace: append, if the file ends cleanly
+        in_place = in_place && tail > 0 && !layout.chunks.back().truncated() &&
+                   layout.chunks.back().end == layout.file_size;
+    if (in_place && tail > 0) {
+        const qint64 at =
+            tail < layout.chunks.size() ? layout.chunks[tail].offset : layout.file_size;
         const QByteArray body = chunk.value_or(QByteArray());
         const qint64 new_size = at + body.size();
         if (new_size - 8 > qint64(0xFFFFFFFFu))

@@ -55,6 +55,6 @@ QByteArray make_riff_chunk(const QByteArray& id, const QByteArray& data);
 
 // Puts an ID3v2 tag into a WAV file under the chunk name "id3 ", replacing every ID3 chunk
 // and dropping every INFO list in the same write (an empty tag leaves no ID3 chunk). When
-// the only ID3 chunk is the last chunk, or there is none, and nothing else must go, the
-// tag is written in place at the end of the file instead of copying the audio data.
+// every chunk that goes sits after all the chunks that stay, the tag is written in place at
+// the end of the file instead of copying the audio data through a temporary file.
 void write_wav_id3_chunk(const QString& path, const QByteArray& tag);

@@ -59,6 +59,13 @@ private Q_SLOTS:
             << QList<QByteArray>{"fmt ", "data", "LIST/adtl"};
         QTest::newRow("tag before the data") << riff(fmt + chunk("id3 ", tag) + info_list + data)
                                              << QList<QByteArray>{"fmt ", "data"};
+        // TagLib's own WAV save leaves the ID3 chunk and then the INFO list after the data.
+        QTest::newRow("ID3 and INFO after the data")
+            << riff(fmt + data + chunk("ID3 ", tag) + info_list)
+            << QList<QByteArray>{"fmt ", "data"};
+        QTest::newRow("INFO, adtl, then the tag at the end")
+            << riff(fmt + data + info_list + adtl + chunk("id3 ", tag))
+            << QList<QByteArray>{"fmt ", "data", "LIST/adtl"};
     }
     void save() {
         QFETCH(QByteArray, input);
