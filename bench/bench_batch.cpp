@@ -8,6 +8,7 @@
 #include "ui/corvanel.h"
 #include "ui/prompts.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QJsonObject>
@@ -115,7 +116,9 @@ int run_batch(const QStringList& args) {
     plain_taglib_save(selected, "Warm");
     const double baseline = plain_taglib_save(selected, "Plain Title");
 
-    window.tag_inputs.value("Title")->setText("Batch Title");
+    // A title no earlier run left behind, so the field always counts as changed.
+    window.tag_inputs.value("Title")->setText(
+        QString("Batch Title %1").arg(QDateTime::currentMSecsSinceEpoch()));
     const qint64 start = bench::now_ns();
     window.apply_to_selected_files();
     const double seconds = bench::seconds_since(start);

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
@@ -30,11 +31,14 @@ double plain_taglib_save(const QStringList& files, const char* title) {
 }
 
 int run_model_save(const QStringList& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: corvanel-bench model_save DIR  (files are changed)\n");
+    const bool reload = !args.contains("--no-load");
+    const QStringList dirs = QStringList(args).filter(QRegularExpression("^[^-]"));
+    if (dirs.size() != 1) {
+        std::fprintf(stderr,
+                     "usage: corvanel-bench model_save [--no-load] DIR  (files are changed)\n");
         return 2;
     }
-    const QStringList files = bench::audio_files_below(args.first());
+    const QStringList files = bench::audio_files_below(dirs.first());
     std::vector<std::unique_ptr<AudioFile>> held;
     for (const QString& path : files)
         held.push_back(std::make_unique<AudioFile>(path));
@@ -43,17 +47,19 @@ int run_model_save(const QStringList& args) {
     for (auto& f : held) {
         f->set_tag("title", "Warm");
         f->save(3);
-        f->load();
+        if (reload)
+            f->load();
     }
     const double baseline = plain_taglib_save(files, "Plain Title");
     const qint64 start = bench::now_ns();
     for (auto& f : held) {
         f->set_tag("title", "Model Title");
         f->save(3);
-        f->load();
+        if (reload)
+            f->load();
     }
     const double seconds = bench::seconds_since(start);
-    bench::print_bench(QJsonObject{{"scenario", "model_save"},
+    bench::print_bench(QJsonObject{{"scenario", reload ? "model_save" : "model_save_no_load"},
                                    {"files", int(held.size())},
                                    {"seconds", seconds},
                                    {"baseline_seconds", baseline},
@@ -61,6 +67,6 @@ int run_model_save(const QStringList& args) {
     return 0;
 }
 
-const bench::Register registered("model_save", "DIR", run_model_save);
+const bench::Register registered("model_save", "[--no-load] DIR", run_model_save);
 
 } // namespace

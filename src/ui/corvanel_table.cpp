@@ -3,6 +3,7 @@
 #include "model/table_text.h"
 #include "model/tag_vocabulary.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -110,6 +111,33 @@ int cell_width_hint(const QTableWidget* table, int row, int column) {
     return table->sizeHintForIndex(table->model()->index(row, column)).width() +
            (table->showGrid() ? 1 : 0);
 }
+
+// Asking the delegate lays each text out in full, which dominates refreshing a thousand
+// rows. A one-line cell is as wide as its text plus the margins every cell shares, so those
+// are measured once through the delegate and the rest through the font's advances.
+class CellWidths {
+public:
+    explicit CellWidths(const QTableWidget* table) : table(table), metrics(table->font()) {}
+    int of(int row, int column) {
+        const QTableWidgetItem* item = table->item(row, column);
+        if (!item)
+            return cell_width_hint(table, row, column);
+        const QString text = item->text();
+        const bool one_line = std::none_of(text.begin(), text.end(), [](QChar ch) {
+            return ch == '\n' || ch == '\r' || ch == '\t' || ch == QChar::LineSeparator;
+        });
+        if (item->font() != table->font() || !one_line)
+            return cell_width_hint(table, row, column);
+        if (margin < 0)
+            margin = cell_width_hint(table, row, column) - metrics.horizontalAdvance(text);
+        return metrics.horizontalAdvance(text) + margin;
+    }
+
+private:
+    const QTableWidget* table;
+    QFontMetrics metrics;
+    int margin = -1;
+};
 } // namespace
 
 void Corvanel::_update_row_in_table(AudioFile* file) {
@@ -149,6 +177,7 @@ void Corvanel::_refresh_rows(const std::vector<std::pair<int, AudioFile*>>& rows
     // Per column: the widest new cell, and whether a cell that may have set the width shrank.
     std::vector<int> widest(size_t(columns.size()), 0);
     std::vector<char> shrank(size_t(columns.size()), 0), touched(size_t(columns.size()), 0);
+    CellWidths widths(file_table);
     {
         // A refreshed row stays where it is even in a sorted column: hide the sort section
         // from the table while the items are placed, then show the same indicator again.
@@ -163,11 +192,11 @@ void Corvanel::_refresh_rows(const std::vector<std::pair<int, AudioFile*>>& rows
                     delete fresh;
                     continue;
                 }
-                const int old_hint = old ? cell_width_hint(file_table, row, c) : 0;
+                const int old_hint = old ? widths.of(row, c) : 0;
                 file_table->setItem(row, c, fresh);
                 if (NARROW_COLUMN_TAGS().contains(columns[i]))
                     continue;
-                const int hint = cell_width_hint(file_table, row, c);
+                const int hint = widths.of(row, c);
                 touched[size_t(i)] = 1;
                 widest[size_t(i)] = std::max(widest[size_t(i)], hint);
                 if (old_hint >= file_table->columnWidth(c) && hint < old_hint)
