@@ -99,8 +99,11 @@ void AudioFile::load() {
         } else {
             throw AudioFileError(QStringLiteral("Unsupported format: %1").arg(extension));
         }
-        _values = std::move(state.values);
-        _values.shrink_to_fit();
+        _known = {};
+        _other_values.clear();
+        for (auto& [key, value] : state.values)
+            store(key, value);
+        _other_values.shrink_to_fit();
         _comment_fallback = state.comment_fallback;
         _cover_size = state.cover_size;
         _cover_fingerprint = state.cover_fingerprint;
@@ -117,34 +120,55 @@ void AudioFile::load() {
     }
 }
 
+int AudioFile::known_key_index(const QString& key) {
+    // Called for every cell of every refreshed row: compares in place, allocates nothing.
+    static const QLatin1String keys[KNOWN_KEYS] = {
+        QLatin1String("albumartist"), QLatin1String("artist"),      QLatin1String("album"),
+        QLatin1String("discnumber"),  QLatin1String("tracknumber"), QLatin1String("title"),
+        QLatin1String("date"),        QLatin1String("genre"),       QLatin1String("composer"),
+        QLatin1String("comment")};
+    for (int i = 0; i < KNOWN_KEYS; ++i)
+        if (key.size() == keys[i].size() && key.compare(keys[i], Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 QString AudioFile::lookup(const QString& key) const {
-    for (const auto& [k, v] : _values)
+    const int known = known_key_index(key);
+    if (known >= 0)
+        return _known[size_t(known)];
+    for (const auto& [k, v] : _other_values)
         if (k == key)
             return v;
     return QString();
 }
 
 void AudioFile::store(const QString& key, const QString& value) {
-    for (auto it = _values.begin(); it != _values.end(); ++it) {
+    const int known = known_key_index(key);
+    if (known >= 0) {
+        _known[size_t(known)] = value;
+        return;
+    }
+    for (auto it = _other_values.begin(); it != _other_values.end(); ++it) {
         if (it->first == key) {
             if (value.isEmpty())
-                _values.erase(it);
+                _other_values.erase(it);
             else
                 it->second = value;
             return;
         }
     }
     if (!value.isEmpty())
-        _values.emplace_back(key, value);
+        _other_values.emplace_back(key, value);
 }
 
 QString AudioFile::get_tag(const QString& key) const {
     if (!_loaded)
         return QString();
-    const QString k = key.toLower();
-    if (_format != Format::Flac && !id3_frame_id(k))
-        return QString();
-    return lookup(k);
+    const int known = known_key_index(key);
+    if (known >= 0)
+        return _known[size_t(known)];
+    return _format == Format::Flac ? lookup(key.toLower()) : QString();
 }
 
 void AudioFile::set_tag(const QString& key, const QString& value) {

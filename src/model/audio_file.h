@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -82,14 +83,18 @@ private:
     };
 
     bool is_id3_format() const { return _format == Format::Mp3 || _format == Format::Wav; }
-    QString lookup(const QString& key) const;
+    static constexpr int KNOWN_KEYS = 10;
+    static int known_key_index(const QString& key); // -1 for keys outside the ten
+    QString lookup(const QString& key) const;       // key in lower case
     void store(const QString& key, const QString& value);
     void write_changes(int id3v2_version);
 
     Format _format = Format::Mp3;
     bool _loaded = false;
-    // Values as get_tag answers them (first values). For FLAC every Vorbis field, else the ten.
-    std::vector<std::pair<QString, QString>> _values;
+    // Values as get_tag answers them (first values): the ten keys in TAG_INFO order, and on
+    // FLAC every other Vorbis field by its lower-case name.
+    std::array<QString, KNOWN_KEYS> _known;
+    std::vector<std::pair<QString, QString>> _other_values;
     // MP3/WAV: the first comment that is not the eng/"" one, shown once that one is removed.
     QString _comment_fallback;
     // Keys changed since the last load or save, with the value to write ("" removes).

@@ -75,15 +75,10 @@ std::optional<QImage> cover_thumbnail_image(const QByteArray& bytes) {
     image.setColorSpace(QColorSpace());
     if (image.width() > 200 || image.height() > 200)
         image = image.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return std::nullopt;
-    QImage decoded;
-    if (!decoded.loadFromData(png, "PNG"))
-        return std::nullopt;
-    return decoded;
+    // PNG is lossless, so encoding the thumbnail and decoding it again would give these very
+    // pixels back; only the plain pixel format is kept from that round trip.
+    return image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
+                                   : image.convertToFormat(QImage::Format_RGB32);
 }
 
 std::optional<QPixmap> cover_thumbnail(const QByteArray& bytes) {
