@@ -44,7 +44,7 @@ private Q_SLOTS:
     void shared_cover_that_cannot_be_shown() {
         WindowFixture f;
         QStringList paths;
-        for (const QString& name : {"a.mp3", "b.flac"}) {
+        for (const QString name : {"a.mp3", "b.flac"}) {
             paths << f.ws.copy(name.endsWith("mp3") ? "untagged.mp3" : "untagged.flac", name);
             AudioFile file(paths.last());
             file.set_cover_art_data(QByteArray("no picture in here"));

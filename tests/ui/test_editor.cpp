@@ -25,7 +25,7 @@ private Q_SLOTS:
         QCOMPARE(f.field("Artist")->text(), QString("Fixture Artist"));
         QCOMPARE(w.file_info_labels.value("File Type")->text(),
                  w.audio_files[0]->get_file_info().value("file_type"));
-        QVERIFY(w.cover_label->pixmap() && !w.cover_label->pixmap()->isNull());
+        QVERIFY(!w.cover_label->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(w.cover_info_label->text(), QString("JPEG  300 x 150"));
         QVERIFY(!w._unsaved_changes);
 

@@ -29,7 +29,8 @@ struct WindowFixture {
         window = std::make_unique<Corvanel>(nullptr, settings_path());
         window->load_progress_delay_ms = 1 << 30; // tests that want it lower it
         window->show();
-        QTest::qWaitForWindowExposed(window.get());
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("the test window was not exposed");
         return *window;
     }
     Corvanel& w() { return *window; }
