@@ -3,6 +3,7 @@
 // batch save of one changed tag, against a plain TagLib loop that sets the same tag on the
 // same files in the same run. The files are changed.
 
+#include "baselines.h"
 #include "bench.h"
 
 #include "ui/corvanel.h"
@@ -53,18 +54,6 @@ public:
     std::unique_ptr<Progress> progress(QWidget*, const QString&, int) override { return nullptr; }
 };
 
-double plain_taglib_save(const QStringList& files, const char* title) {
-    const qint64 start = bench::now_ns();
-    for (const QString& path : files) {
-        TagLib::FileRef ref(QFile::encodeName(path).constData());
-        if (ref.isNull())
-            continue;
-        ref.tag()->setTitle(TagLib::String(title, TagLib::String::UTF8));
-        ref.save();
-    }
-    return bench::seconds_since(start);
-}
-
 // Selects the first `count` rows as one block, then lets the window react once, as it does
 // after a drag over the rows.
 double time_selection(Corvanel& window, int count) {
@@ -113,8 +102,8 @@ int run_batch(const QStringList& args) {
                                    {"again_seconds", enter_again}});
 
     // One round of each first, so both timed rounds start from files in their settled form.
-    plain_taglib_save(selected, "Warm");
-    const double baseline = plain_taglib_save(selected, "Plain Title");
+    bench::plain_taglib_save(selected, "Warm");
+    const double baseline = bench::plain_taglib_save(selected, "Plain Title");
 
     // A title no earlier run left behind, so the field always counts as changed.
     window.tag_inputs.value("Title")->setText(

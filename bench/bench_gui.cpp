@@ -1,5 +1,6 @@
 // "gui": the real main window, offscreen, on every audio file below DIR.
 
+#include "baselines.h"
 #include "bench.h"
 
 #include "model/audio_file.h"
@@ -20,27 +21,6 @@
 #include <vector>
 
 namespace {
-
-// The same files opened by the model alone, as the loader does before the table exists.
-double model_only_load(const QStringList& files) {
-    std::vector<std::unique_ptr<AudioFile>> held;
-    held.reserve(size_t(files.size()));
-    size_t sink = 0;
-    const QStringList keys = file_tag_keys();
-    const qint64 start = bench::now_ns();
-    for (const QString& path : files) {
-        try {
-            auto file = std::make_unique<AudioFile>(path);
-            for (const QString& key : keys)
-                sink += size_t(file->get_tag(key).size());
-            held.push_back(std::move(file));
-        } catch (const AudioFileError&) {
-        }
-    }
-    const double seconds = bench::seconds_since(start);
-    std::fprintf(stderr, "baseline checksum %zu\n", sink);
-    return seconds;
-}
 
 void warm_page_cache(const QStringList& files) {
     for (const QString& path : files) {
@@ -75,7 +55,7 @@ int run_gui(const QStringList& args) {
     const long rss_before = bench::resident_bytes();
     const double load = timed([&] { window.load_files(files); });
     const long grown = bench::resident_bytes() - rss_before;
-    const double baseline = model_only_load(files);
+    const double baseline = bench::model_load(files, false).seconds;
     bench::print_bench(QJsonObject{
         {"scenario", "gui_load"},
         {"files", int(window.audio_files.size())},

@@ -1,5 +1,6 @@
 // "load": the model's load of every file against a plain TagLib read of the same files.
 
+#include "baselines.h"
 #include "bench.h"
 
 #include "model/audio_file.h"
@@ -46,25 +47,11 @@ int run_load(const QStringList& args) {
     const double baseline = plain_taglib_read(files);
 
     const long rss_before = bench::resident_bytes();
-    std::vector<std::unique_ptr<AudioFile>> held;
-    held.reserve(size_t(files.size()));
-    const QStringList keys = file_tag_keys();
-    size_t sink = 0, failed = 0;
-    const qint64 start = bench::now_ns();
-    for (const QString& path : files) {
-        try {
-            auto file = std::make_unique<AudioFile>(path);
-            for (const QString& key : keys)
-                sink += size_t(file->get_tag(key).size());
-            sink += size_t(file->get_file_info().size());
-            held.push_back(std::move(file));
-        } catch (const AudioFileError&) {
-            ++failed;
-        }
-    }
-    const double seconds = bench::seconds_since(start);
+    const bench::ModelLoad loaded = bench::model_load(files, true);
     const long grown = bench::resident_bytes() - rss_before;
-    std::fprintf(stderr, "checksum %zu, %zu failed\n", sink, failed);
+    const double seconds = loaded.seconds;
+    const auto& held = loaded.held;
+    const size_t failed = loaded.failed;
     bench::print_bench(QJsonObject{
         {"scenario", "load"},
         {"files", int(held.size())},

@@ -1,6 +1,7 @@
 // "model_save": set one tag, save and re-read every file through the model, against a plain
 // TagLib loop that sets the same tag and saves the same files. Works on copies in DIR.
 
+#include "baselines.h"
 #include "bench.h"
 
 #include "model/audio_file.h"
@@ -18,18 +19,6 @@
 
 namespace {
 
-double plain_taglib_save(const QStringList& files, const char* title) {
-    const qint64 start = bench::now_ns();
-    for (const QString& path : files) {
-        TagLib::FileRef ref(QFile::encodeName(path).constData());
-        if (ref.isNull())
-            continue;
-        ref.tag()->setTitle(TagLib::String(title, TagLib::String::UTF8));
-        ref.save();
-    }
-    return bench::seconds_since(start);
-}
-
 int run_model_save(const QStringList& args) {
     const bool reload = !args.contains("--no-load");
     const QStringList dirs = QStringList(args).filter(QRegularExpression("^[^-]"));
@@ -43,14 +32,14 @@ int run_model_save(const QStringList& args) {
     for (const QString& path : files)
         held.push_back(std::make_unique<AudioFile>(path));
     // One round each first, so both timed rounds start from files in their settled form.
-    plain_taglib_save(files, "Warm");
+    bench::plain_taglib_save(files, "Warm");
     for (auto& f : held) {
         f->set_tag("title", "Warm");
         f->save(3);
         if (reload)
             f->load();
     }
-    const double baseline = plain_taglib_save(files, "Plain Title");
+    const double baseline = bench::plain_taglib_save(files, "Plain Title");
     const qint64 start = bench::now_ns();
     for (auto& f : held) {
         f->set_tag("title", "Model Title");

@@ -202,7 +202,7 @@ void Corvanel::apply_to_selected_files() {
             ++saved;
         } catch (const std::exception& e) {
             errors << QString("%1: %2").arg(file->filename, failure_text(e));
-            reread_after_failure(*file);
+            reread_from_disk(*file);
         }
     }
     _update_rows_in_table(files);

@@ -111,7 +111,7 @@ void Corvanel::_paste_column_values(const QString& name, const QString& key) {
             pasted.push_back(file);
         } catch (const std::exception& e) {
             errors << QString("%1: %2").arg(file->filename, failure_text(e));
-            reread_after_failure(*file);
+            reread_from_disk(*file);
         }
     }
     _update_rows_in_table(pasted);

@@ -1,4 +1,5 @@
 #include "ui/corvanel.h"
+#include "ui/write_failures.h"
 
 #include "model/tag_vocabulary.h"
 #include "ui/cover_art_label.h"
@@ -260,13 +261,7 @@ void Corvanel::on_file_selected() {
                     QString("Save changes to %1?").arg(current_file->filename), QMessageBox::Yes)) {
             save_tags();
         } else {
-            try {
-                current_file->load();
-            } catch (const std::exception& e) {
-                // The file is gone or unreadable; its edits cannot be taken back from disk.
-                std::cerr << "Could not re-read " << current_file->filepath.toStdString() << ": "
-                          << e.what() << std::endl;
-            }
+            reread_from_disk(*current_file);
             update_current_row_in_table();
         }
         _unsaved_changes = false;

@@ -1,4 +1,5 @@
 #include "ui/corvanel.h"
+#include "ui/write_failures.h"
 
 #include "model/tag_vocabulary.h"
 #include "ui/prompts.h"
@@ -8,7 +9,6 @@
 #include <QTableWidget>
 
 #include <algorithm>
-#include <iostream>
 
 void Corvanel::_capture_undo_state(const std::vector<AudioFile*>& files,
                                    const QString& description) {
@@ -45,12 +45,7 @@ void Corvanel::undo() {
             statusBar()->showMessage("Nothing to undo");
             return;
         }
-        try {
-            current_file->load();
-        } catch (const std::exception& e) {
-            std::cerr << "Could not re-read " << current_file->filepath.toStdString() << ": "
-                      << e.what() << std::endl;
-        }
+        reread_from_disk(*current_file);
         update_current_row_in_table();
         load_tag_editor();
         statusBar()->showMessage(

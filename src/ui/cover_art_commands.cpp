@@ -30,7 +30,7 @@ std::vector<AudioFile*> selected_files(const Corvanel& window) {
 // would show it as present. Go back to the disk, keeping what the user typed and has not saved.
 void forget_failed_cover_change(Corvanel& window) {
     AudioFile& file = *window.current_file;
-    reread_after_failure(file);
+    reread_from_disk(file);
     if (window._unsaved_changes)
         for (const auto& info : TAG_INFO())
             if (const QLineEdit* field = window.tag_inputs.value(info.name))
@@ -74,11 +74,11 @@ void CoverArtLabel::add_cover_art_to_selection(const QString& image_path) {
             if (file->add_cover_art(image_path, version))
                 ++added;
             else
-                reread_after_failure(*file);
+                reread_from_disk(*file);
         } catch (const std::exception& e) {
             std::cout << "Error adding cover art to " << file->filename.toStdString() << ": "
                       << failure_text(e).toStdString() << std::endl;
-            reread_after_failure(*file);
+            reread_from_disk(*file);
         }
     }
     // The view shows what was dropped, whatever the count.
@@ -137,11 +137,11 @@ void CoverArtLabel::remove_cover_art_from_selection() {
             if (file->remove_cover_art(version))
                 ++removed;
             else
-                reread_after_failure(*file);
+                reread_from_disk(*file);
         } catch (const std::exception& e) {
             std::cout << "Error removing cover art from " << file->filename.toStdString() << ": "
                       << failure_text(e).toStdString() << std::endl;
-            reread_after_failure(*file);
+            reread_from_disk(*file);
         }
     }
     show_text("No cover art");

@@ -9,8 +9,8 @@ class AudioFile;
 
 // What the web import hands to the main window after the user reviewed it.
 struct WebTrackRow {
-    QString track_number; // "TrackNumber", trimmed
-    QString title;        // "Title", trimmed
+    QString track_number;            // "TrackNumber", trimmed
+    QString title;                   // "Title", trimmed
     AudioFile* audio_file = nullptr; // the loaded file the row maps to, if any
 };
 

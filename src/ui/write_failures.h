@@ -9,7 +9,8 @@
 // The reason a read or write failed, as the user is shown it.
 QString failure_text(const std::exception& e);
 
-// After a write failed, the object still holds the change that never reached the disk; read the
-// file again so neither its table row nor a later save passes that change off as written. When
-// the file cannot be read either (it is gone), the object stays as it is.
-void reread_after_failure(AudioFile& file);
+// Reads the file again, dropping what the object holds in memory: after a failed write, so
+// neither its table row nor a later save passes the change off as written, and when edits are
+// thrown away. When the file cannot be read either (it is gone), the object stays as it is
+// and a line on standard error says so.
+void reread_from_disk(AudioFile& file);

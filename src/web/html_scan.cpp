@@ -21,14 +21,18 @@ int find_before(const QString& text, int to, QChar needle, int from) {
     return int(QStringView(text).left(to).indexOf(needle, from));
 }
 
-QVector<Element> find_elements(const QString& text, const ElementQuery& query, int from, int to) {
+namespace {
+
+// The scan behind both finders: elements in order, stopping after `limit` (0: no limit).
+QVector<Element> scan_elements(const QString& text, const ElementQuery& query, int from, int to,
+                               int limit) {
     QVector<Element> found;
     if (to < 0 || to > text.size())
         to = text.size();
     const QString open = QLatin1Char('<') + query.name;
     const QString close = QLatin1String("</") + query.name + QLatin1Char('>');
     int pos = from;
-    while (pos < to) {
+    while (pos < to && (limit == 0 || found.size() < limit)) {
         const int o = find_before(text, to, open, pos, query.cs);
         if (o < 0)
             break;
@@ -67,46 +71,19 @@ QVector<Element> find_elements(const QString& text, const ElementQuery& query, i
     return found;
 }
 
+} // namespace
+
+QVector<Element> find_elements(const QString& text, const ElementQuery& query, int from, int to) {
+    return scan_elements(text, query, from, to, 0);
+}
+
 bool find_first_element(const QString& text, const ElementQuery& query, Element* out, int from,
                         int to) {
-    // Same scan as find_elements, stopped at the first hit.
-    if (to < 0 || to > text.size())
-        to = text.size();
-    const QString open = QLatin1Char('<') + query.name;
-    const QString close = QLatin1String("</") + query.name + QLatin1Char('>');
-    int pos = from;
-    while (pos < to) {
-        const int o = find_before(text, to, open, pos, query.cs);
-        if (o < 0)
-            return false;
-        const int attrs = o + open.size();
-        int gt;
-        if (query.attributes) {
-            gt = find_before(text, to, QLatin1Char('>'), attrs);
-            if (gt < 0)
-                return false;
-            if (query.accept && !query.accept(text, attrs, gt)) {
-                pos = gt + 1;
-                continue;
-            }
-        } else {
-            if (attrs >= to || text.at(attrs) != QLatin1Char('>')) {
-                pos = o + 1;
-                continue;
-            }
-            gt = attrs;
-        }
-        const int c = find_before(text, to, close, gt + 1, query.cs);
-        if (c < 0)
-            return false;
-        out->start = o;
-        out->attrs_start = attrs;
-        out->content_start = gt + 1;
-        out->content_end = c;
-        out->end = c + close.size();
-        return true;
-    }
-    return false;
+    const QVector<Element> found = scan_elements(text, query, from, to, 1);
+    if (found.isEmpty())
+        return false;
+    *out = found.first();
+    return true;
 }
 
 QString delete_elements(const QString& text, const ElementQuery& query) {

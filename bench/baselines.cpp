@@ -1,0 +1,50 @@
+#include "baselines.h"
+#include "bench.h"
+
+#include "model/tag_vocabulary.h"
+
+#include <QFile>
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <cstdio>
+
+namespace bench {
+
+double plain_taglib_save(const QStringList& files, const char* title) {
+    const qint64 start = now_ns();
+    for (const QString& path : files) {
+        TagLib::FileRef ref(QFile::encodeName(path).constData());
+        if (ref.isNull())
+            continue;
+        ref.tag()->setTitle(TagLib::String(title, TagLib::String::UTF8));
+        ref.save();
+    }
+    return seconds_since(start);
+}
+
+ModelLoad model_load(const QStringList& files, bool with_file_info) {
+    ModelLoad out;
+    out.held.reserve(size_t(files.size()));
+    const QStringList keys = file_tag_keys();
+    size_t sink = 0;
+    const qint64 start = now_ns();
+    for (const QString& path : files) {
+        try {
+            auto file = std::make_unique<AudioFile>(path);
+            for (const QString& key : keys)
+                sink += size_t(file->get_tag(key).size());
+            if (with_file_info)
+                sink += size_t(file->get_file_info().size());
+            out.held.push_back(std::move(file));
+        } catch (const AudioFileError&) {
+            ++out.failed;
+        }
+    }
+    out.seconds = seconds_since(start);
+    std::fprintf(stderr, "model load checksum %zu, %zu failed\n", sink, out.failed);
+    return out;
+}
+
+} // namespace bench
