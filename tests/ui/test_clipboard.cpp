@@ -9,17 +9,6 @@
 
 namespace {
 
-QString on_disk(const QString& path, const QString& key) {
-    return AudioFile(path).get_tag(key);
-}
-
-void write_tags(const QString& path, const QMap<QString, QString>& tags) {
-    AudioFile file(path);
-    for (auto it = tags.cbegin(); it != tags.cend(); ++it)
-        file.set_tag(it.key(), it.value());
-    file.save(3);
-}
-
 QStringList texts(QMenu* menu) {
     QStringList out;
     if (menu)

@@ -7,11 +7,7 @@
 
 #include "ui/cover_art_label.h"
 
-namespace {
-QString on_disk(const QString& path, const QString& key) {
-    return AudioFile(path).get_tag(key);
-}
-} // namespace
+namespace {} // namespace
 
 class TestEditor : public QObject {
     Q_OBJECT

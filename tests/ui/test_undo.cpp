@@ -4,9 +4,6 @@
 #include <QRadioButton>
 
 namespace {
-QString on_disk(const QString& path, const QString& key) {
-    return AudioFile(path).get_tag(key);
-}
 int id3_major_version(const QString& path) {
     const QByteArray head = fixtures::read(path).left(4);
     return head.startsWith("ID3") ? head[3] : -1;

@@ -2,6 +2,7 @@
 // is loaded, the pending-data question of a later load, and writing the data into files.
 
 #include "../model/file_probe.h"
+#include "parsed_tracks.h"
 #include "ui/web_scrape_dialog.h"
 #include "window_fixture.h"
 
@@ -13,14 +14,6 @@
 #include <functional>
 
 namespace {
-
-web::ParsedTracks tracks(int count) {
-    web::ParsedTracks list;
-    for (int i = 1; i <= count; ++i)
-        list.append({QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')),
-                     QStringLiteral("Song %1").arg(i)});
-    return list;
-}
 
 QString tag_on_disk(const QString& path, const QString& key) {
     return AudioFile(path).get_tag(key);

@@ -2,6 +2,7 @@
 // what it hands back, "Clear All", the address field's first click and "Open".
 
 #include "model/audio_file.h"
+#include "parsed_tracks.h"
 #include "ui/web_scrape_dialog.h"
 
 #include "fixtures.h"
@@ -18,14 +19,6 @@
 namespace {
 
 using Files = std::vector<std::shared_ptr<AudioFile>>;
-
-web::ParsedTracks tracks(int count) {
-    web::ParsedTracks list;
-    for (int i = 1; i <= count; ++i)
-        list.append({QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')),
-                     QStringLiteral("Song %1").arg(i)});
-    return list;
-}
 
 QStringList column(const QTableWidget* table, int col) {
     QStringList texts;

@@ -90,3 +90,16 @@ struct WindowFixture {
 inline QList<QPair<QString, QString>> copies(std::initializer_list<QPair<QString, QString>> l) {
     return QList<QPair<QString, QString>>(l);
 }
+
+// A tag as a fresh read of the file shows it.
+inline QString on_disk(const QString& path, const QString& key) {
+    return AudioFile(path).get_tag(key);
+}
+
+// Writes tags straight through the model, to set up a file before the window sees it.
+inline void write_tags(const QString& path, const QMap<QString, QString>& tags) {
+    AudioFile file(path);
+    for (auto it = tags.cbegin(); it != tags.cend(); ++it)
+        file.set_tag(it.key(), it.value());
+    file.save(3);
+}
