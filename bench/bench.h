@@ -21,5 +21,7 @@ QStringList audio_files_below(const QString& dir); // sorted, the four extension
 long resident_bytes();                             // current RSS of this process
 double seconds_since(qint64 start_ns);
 qint64 now_ns();
+// Writes back what earlier steps left dirty, so one timed step does not pay for another's.
+void settle_disk();
 
 } // namespace bench

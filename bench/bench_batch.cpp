@@ -103,7 +103,9 @@ int run_batch(const QStringList& args) {
 
     // One round of each first, so both timed rounds start from files in their settled form.
     bench::plain_taglib_save(selected, "Warm");
+    bench::settle_disk();
     const double baseline = bench::plain_taglib_save(selected, "Plain Title");
+    bench::settle_disk();
 
     // A title no earlier run left behind, so the field always counts as changed.
     window.tag_inputs.value("Title")->setText(

@@ -39,7 +39,9 @@ int run_model_save(const QStringList& args) {
         if (reload)
             f->load();
     }
+    bench::settle_disk();
     const double baseline = bench::plain_taglib_save(files, "Plain Title");
+    bench::settle_disk();
     const qint64 start = bench::now_ns();
     for (auto& f : held) {
         f->set_tag("title", "Model Title");

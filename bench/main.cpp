@@ -62,6 +62,10 @@ qint64 now_ns() {
     return timer.nsecsElapsed();
 }
 
+void settle_disk() {
+    ::sync();
+}
+
 double seconds_since(qint64 start_ns) {
     return (now_ns() - start_ns) / 1e9;
 }
