@@ -129,7 +129,13 @@ QString decode_html(const QString& text) {
     return out;
 }
 
-QString remove_tags(const QString& html, const QString& replacement) {
+namespace {
+
+// Replaces each tag that `tag_end` recognises at a "<" with `replacement`. tag_end(text, lt)
+// gives the index just after the tag, -1 when no tag starts there, or -2 when no later "<"
+// can start one either, which keeps pages full of stray "<" linear.
+template <typename TagEnd>
+QString replace_tags(const QString& html, const QString& replacement, TagEnd tag_end) {
     int lt = html.indexOf(QLatin1Char('<'));
     if (lt < 0)
         return html;
@@ -137,13 +143,13 @@ QString remove_tags(const QString& html, const QString& replacement) {
     out.reserve(html.size());
     int pos = 0;
     while (lt >= 0) {
-        if (lt + 1 < html.size() && html.at(lt + 1) != QLatin1Char('>')) {
-            const int gt = html.indexOf(QLatin1Char('>'), lt + 1);
-            if (gt < 0)
-                break; // no later "<" can close either
+        const int end = tag_end(html, lt);
+        if (end == -2)
+            break;
+        if (end > 0) {
             out.append(html.midRef(pos, lt - pos));
             out.append(replacement);
-            pos = gt + 1;
+            pos = end;
             lt = html.indexOf(QLatin1Char('<'), pos);
         } else {
             lt = html.indexOf(QLatin1Char('<'), lt + 1);
@@ -152,8 +158,6 @@ QString remove_tags(const QString& html, const QString& replacement) {
     out.append(html.midRef(pos));
     return out;
 }
-
-namespace {
 
 // "<br", optional white space, optional "/", ">" (case-insensitive) at `lt`; returns the
 // index after it or -1.
@@ -170,28 +174,22 @@ int line_break_tag_end(const QString& text, int lt) {
     return i < n && text.at(i) == QLatin1Char('>') ? i + 1 : -1;
 }
 
+// Any tag: "<", at least one character, the next ">".
+int any_tag_end(const QString& text, int lt) {
+    if (lt + 1 >= text.size() || text.at(lt + 1) == QLatin1Char('>'))
+        return -1;
+    const int gt = text.indexOf(QLatin1Char('>'), lt + 1);
+    return gt < 0 ? -2 : gt + 1;
+}
+
 } // namespace
 
+QString remove_tags(const QString& html, const QString& replacement) {
+    return replace_tags(html, replacement, any_tag_end);
+}
+
 QString replace_line_break_tags(const QString& html, const QString& replacement) {
-    int lt = html.indexOf(QLatin1Char('<'));
-    if (lt < 0)
-        return html;
-    QString out;
-    out.reserve(html.size());
-    int pos = 0;
-    while (lt >= 0) {
-        const int end = line_break_tag_end(html, lt);
-        if (end > 0) {
-            out.append(html.midRef(pos, lt - pos));
-            out.append(replacement);
-            pos = end;
-            lt = html.indexOf(QLatin1Char('<'), pos);
-        } else {
-            lt = html.indexOf(QLatin1Char('<'), lt + 1);
-        }
-    }
-    out.append(html.midRef(pos));
-    return out;
+    return replace_tags(html, replacement, line_break_tag_end);
 }
 
 QString reduce_page_to_text(const QString& source) {
