@@ -3,12 +3,26 @@
 #include <QItemSelectionModel>
 #include <QTableWidget>
 
+#include <algorithm>
+
 std::vector<int> rows_in_selection_order(const QTableWidget* table) {
+    // Walk the ranges once. QItemSelectionModel::selectedRows asks about every row against
+    // every range, which is quadratic when check boxes have added one range per row.
+    // Rows are selected whole; a range from the name column to the last one marks its rows
+    // (the check-box column is not selectable, so it does not have to be covered).
+    const int row_count = table->rowCount();
+    const int last_column = table->columnCount() - 1;
+    std::vector<char> seen(size_t(std::max(row_count, 0)), 0);
     std::vector<int> rows;
-    // Column 1: the check-box column is not selectable, so it never counts.
-    const QModelIndexList indexes = table->selectionModel()->selectedRows(1);
-    rows.reserve(size_t(indexes.size()));
-    for (const QModelIndex& index : indexes)
-        rows.push_back(index.row());
+    for (const QItemSelectionRange& range : table->selectionModel()->selection()) {
+        if (range.left() > 1 || range.right() < last_column)
+            continue;
+        for (int r = range.top(); r <= range.bottom() && r < row_count; ++r) {
+            if (r < 0 || seen[size_t(r)])
+                continue;
+            seen[size_t(r)] = 1;
+            rows.push_back(r);
+        }
+    }
     return rows;
 }

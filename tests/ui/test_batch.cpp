@@ -293,6 +293,38 @@ private Q_SLOTS:
         QCOMPARE(on_disk(paths[8], "title"), QString("Fixture Title"));
     }
 
+    void files_in_the_order_they_were_picked_data() {
+        QTest::addColumn<bool>("start_with_all");
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QList<int>>("order");
+        QTest::newRow("one check box after another")
+            << false << QList<int>{3, 1, 0} << QList<int>{3, 1, 0};
+        QTest::newRow("one taken out of a block") << true << QList<int>{1} << QList<int>{0, 2, 3};
+    }
+    void files_in_the_order_they_were_picked() {
+        QFETCH(bool, start_with_all);
+        QFETCH(QList<int>, clicks);
+        QFETCH(QList<int>, order);
+        WindowFixture f;
+        const QStringList paths = load_four(f);
+        if (start_with_all)
+            f.w().select_all_files();
+        for (int r : clicks)
+            f.click_checkbox(r);
+        f.field("Date")->setText("2001");
+        f.prompts.answers.push_back(QMessageBox::Yes);
+        f.w().apply_to_selected_files();
+        QStringList recorded, expected;
+        for (const TagUndoFile& entry : f.w().undo_stack.back().files)
+            recorded << entry.filepath;
+        for (int r : order)
+            expected << paths[r];
+        QCOMPARE(recorded, expected);
+        for (int r = 0; r < 4; ++r)
+            QCOMPARE(on_disk(paths[r], "date"),
+                     order.contains(r) ? QString("2001") : QString("2021"));
+    }
+
     void version_of_the_radio_is_used() {
         WindowFixture f;
         const QStringList paths = {f.ws.copy("tagged.mp3", "a.mp3"),
