@@ -101,6 +101,7 @@ void Corvanel::_paste_column_values(const QString& name, const QString& key) {
 
     const int version = id3_version();
     std::vector<AudioFile*> pasted;
+    bool current_failed = false;
     QStringList errors;
     for (int i = 0; i < count; ++i) {
         AudioFile* file = targets[size_t(i)];
@@ -111,11 +112,17 @@ void Corvanel::_paste_column_values(const QString& name, const QString& key) {
             pasted.push_back(file);
         } catch (const std::exception& e) {
             errors << QString("%1: %2").arg(file->filename, failure_text(e));
-            reread_from_disk(*file);
+            if (file == current_file.get()) {
+                current_failed = true;
+                reread_current_file(*this);
+            } else {
+                reread_from_disk(*file);
+            }
         }
     }
     _update_rows_in_table(pasted);
-    if (current_file &&
+    // Reloading the editor would pass the typing of a file that failed off as saved.
+    if (current_file && !current_failed &&
         std::find(targets.begin(), targets.end(), current_file.get()) != targets.end())
         load_tag_editor();
     if (!errors.isEmpty())

@@ -1,14 +1,12 @@
 #include "ui/cover_art_label.h"
 
 #include "model/cover_image.h"
-#include "model/tag_vocabulary.h"
 #include "ui/corvanel.h"
 #include "ui/prompts.h"
 #include "ui/selection_rows.h"
 #include "ui/write_failures.h"
 
 #include <QFile>
-#include <QLineEdit>
 #include <QStatusBar>
 
 #include <iostream>
@@ -26,18 +24,6 @@ std::vector<AudioFile*> selected_files(const Corvanel& window) {
     return files;
 }
 
-// A failed cover write leaves the new cover waiting in memory, where the next look at the file
-// would show it as present. Go back to the disk, keeping what the user typed and has not saved.
-void forget_failed_cover_change(Corvanel& window) {
-    AudioFile& file = *window.current_file;
-    reread_from_disk(file);
-    if (window._unsaved_changes)
-        for (const auto& info : TAG_INFO())
-            if (const QLineEdit* field = window.tag_inputs.value(info.name))
-                file.set_tag(info.key, field->text());
-    window.update_current_row_in_table();
-}
-
 } // namespace
 
 void CoverArtLabel::add_cover_art(const QString& image_path) {
@@ -46,7 +32,8 @@ void CoverArtLabel::add_cover_art(const QString& image_path) {
     // Recorded before the attempt, so the record exists also when the write fails.
     window._capture_undo_state({&file}, QString("Add cover art to %1").arg(file.filename));
     if (!file.add_cover_art(image_path, window.id3_version())) {
-        forget_failed_cover_change(window);
+        // The new cover is still waiting in memory, where the next look would show it.
+        reread_current_file(window);
         prompts().critical(&window, "Error", "Failed to add cover art.");
         return;
     }
@@ -111,7 +98,8 @@ void CoverArtLabel::remove_cover_art() {
     AudioFile& file = *window.current_file;
     window._capture_undo_state({&file}, QString("Remove cover art from %1").arg(file.filename));
     if (!file.remove_cover_art(window.id3_version())) {
-        forget_failed_cover_change(window);
+        // The removal is still waiting in memory, where the next look would show no cover.
+        reread_current_file(window);
         prompts().critical(&window, "Error", "Failed to remove cover art.");
         return;
     }

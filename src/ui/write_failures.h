@@ -6,6 +6,8 @@
 
 #include <exception>
 
+class Corvanel;
+
 // The reason a read or write failed, as the user is shown it.
 QString failure_text(const std::exception& e);
 
@@ -14,3 +16,7 @@ QString failure_text(const std::exception& e);
 // thrown away. When the file cannot be read either (it is gone), the object stays as it is
 // and a line on standard error says so.
 void reread_from_disk(AudioFile& file);
+
+// The same for the file in the tag editor after a write of it failed, keeping what the user
+// typed and has not saved: the fields still show it and a later save still writes it.
+void reread_current_file(Corvanel& window);

@@ -249,6 +249,28 @@ private Q_SLOTS:
         QCOMPARE(f.cell(1, f.column_of("Artist")), QString("Fixture Artist"));
     }
 
+    void failed_paste_into_the_edited_file_keeps_the_typing() {
+        WindowFixture f;
+        const QStringList paths = load_formats(f, {"t1", "t2"});
+        f.click_row(1);
+        f.field("Album")->setText("Typed Album");
+        QFile::setPermissions(paths[1], QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        QApplication::clipboard()->setText("P1\nP2");
+        f.w()._paste_column_values("Title", "title");
+        QFile::setPermissions(paths[1], QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(f.prompts.boxes().value(0).title, QString("Paste Completed with Errors"));
+        // The pasted title did not reach the disk; the typed album was not saved either and
+        // stays pending, in the field, the row and the file in memory alike.
+        QCOMPARE(f.cell(1, f.column_of("Title")), QString("t2"));
+        QCOMPARE(f.field("Title")->text(), QString("t2"));
+        QCOMPARE(f.field("Album")->text(), QString("Typed Album"));
+        QCOMPARE(f.cell(1, f.column_of("Album")), QString("Typed Album"));
+        QVERIFY(f.w()._unsaved_changes);
+        f.w().save_tags();
+        QCOMPARE(on_disk(paths[1], "album"), QString("Typed Album"));
+        QCOMPARE(on_disk(paths[1], "title"), QString("t2"));
+    }
+
     void paste_writes_pending_edits_of_the_current_file() {
         WindowFixture f;
         const QStringList paths = load_formats(f, {"t1", "t2"});
