@@ -61,6 +61,14 @@ RestoreResult restore_tag_record(const UndoRecord& record,
             result.restored.push_back(file);
         } catch (const std::exception& e) {
             result.errors << QString("%1: %2").arg(file->filename, error_text(e));
+            result.failed.push_back(file);
+            // The recorded values did not reach the disk; holding them in memory would let
+            // the row or a later save of another tag pass them off as written.
+            try {
+                file->load();
+            } catch (const std::exception&) {
+                // Gone from disk: nothing better to show than what the object holds.
+            }
         }
     }
     return result;

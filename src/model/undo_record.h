@@ -44,7 +44,8 @@ void push_undo_record(std::vector<UndoRecord>& stack, UndoRecord record);
 
 struct RestoreResult {
     std::vector<AudioFile*> restored;
-    QStringList errors; // "{file name}: {error text}", every one
+    std::vector<AudioFile*> failed; // read back from disk, so they hold what is written
+    QStringList errors;             // "{file name}: {error text}", every one
 };
 
 // Writes each recorded file that is still loaded under its recorded path, saving with

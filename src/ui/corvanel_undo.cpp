@@ -60,10 +60,18 @@ void Corvanel::undo() {
         return;
     }
     const RestoreResult result = restore_tag_record(record, audio_files, id3_version());
-    _update_rows_in_table(result.restored);
-    if (current_file && std::find(result.restored.begin(), result.restored.end(),
-                                  current_file.get()) != result.restored.end())
+    // Failed files were read back from disk, so their rows show what is written.
+    std::vector<AudioFile*> rows = result.restored;
+    rows.insert(rows.end(), result.failed.begin(), result.failed.end());
+    _update_rows_in_table(rows);
+    const auto has_current = [this](const std::vector<AudioFile*>& files) {
+        return current_file &&
+               std::find(files.begin(), files.end(), current_file.get()) != files.end();
+    };
+    if (has_current(result.restored))
         load_tag_editor();
+    else if (has_current(result.failed))
+        reread_current_file(*this);
     const int count = int(result.restored.size());
     if (!result.errors.isEmpty()) {
         prompts().warning(this, "Undo Error",

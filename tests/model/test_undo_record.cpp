@@ -97,6 +97,24 @@ private Q_SLOTS:
         QCOMPARE(AudioFile(kept->filepath).get_tag("album"), QString("Fixture Album"));
     }
 
+    void failed_restore_leaves_the_disk_state_in_memory() {
+        fixtures::Workspace ws;
+        auto locked = open(ws.copy("tagged.mp3", "locked.mp3"));
+        const UndoRecord record = capture_tag_record({locked.get()}, "Save locked.mp3");
+        locked->set_tag("title", "Written Later");
+        locked->save(3);
+        QFile::setPermissions(locked->filepath,
+                              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        const RestoreResult result = restore_tag_record(record, {locked}, 3);
+        QFile::setPermissions(locked->filepath, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(result.errors.size(), 1);
+        QVERIFY(result.restored.empty());
+        QCOMPARE(result.failed, std::vector<AudioFile*>{locked.get()});
+        // Not "Fixture Title": that value never reached the disk.
+        QCOMPARE(locked->get_tag("title"), QString("Written Later"));
+        QVERIFY(!locked->has_unsaved_changes());
+    }
+
     void rename_back_and_refusal() {
         fixtures::Workspace ws;
         auto a = open(ws.copy("tagged.mp3", "a.mp3"));

@@ -95,6 +95,29 @@ private Q_SLOTS:
         QVERIFY(w.undo_stack.empty()); // not retried
     }
 
+    void failed_restore_of_the_edited_file_keeps_the_typing() {
+        WindowFixture f;
+        const QStringList paths = f.load(copies({{"tagged.mp3", "a.mp3"}}));
+        f.click_row(0);
+        f.field("Title")->setText("Saved Title");
+        f.w().save_tags();
+        QFile::setPermissions(paths[0], QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        f.field("Album")->setText("Typed Album");
+        f.w().undo();
+        QFile::setPermissions(paths[0], QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(f.prompts.boxes().value(0).title, QString("Undo Error"));
+        // The recorded title was not written, so neither the row nor the file in memory has
+        // it; the unsaved album is still there to be saved.
+        QCOMPARE(f.cell(0, f.column_of("Title")), QString("Saved Title"));
+        QCOMPARE(f.w().current_file->get_tag("title"), QString("Saved Title"));
+        QCOMPARE(f.cell(0, f.column_of("Album")), QString("Typed Album"));
+        QCOMPARE(f.field("Album")->text(), QString("Typed Album"));
+        QVERIFY(f.w()._unsaved_changes);
+        f.w().save_tags();
+        QCOMPARE(on_disk(paths[0], "album"), QString("Typed Album"));
+        QCOMPARE(on_disk(paths[0], "title"), QString("Saved Title"));
+    }
+
     void rename_record() {
         WindowFixture f;
         const QStringList paths =
