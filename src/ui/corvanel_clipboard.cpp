@@ -141,7 +141,9 @@ std::unique_ptr<QMenu> Corvanel::_copy_from_menu(QLineEdit* field, const QString
         if (!source_field)
             continue;
         auto* entry = new QAction(QString("Copy from %1").arg(source), menu.get());
-        entry->setEnabled(!source_field->text().isEmpty());
+        // A field marked for clearing shows "[CLEAR]", a mark and not a value: copying it
+        // would write that word into every selected file.
+        entry->setEnabled(!source_field->text().isEmpty() && !clear_tags.contains(source));
         // Not blocked: the copied text counts as typed, in single-file and in batch mode.
         connect(entry, &QAction::triggered, field,
                 [field, source_field] { field->setText(source_field->text()); });

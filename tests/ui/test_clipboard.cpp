@@ -344,6 +344,17 @@ private Q_SLOTS:
             QCOMPARE(on_disk(p, "albumartist"), QString("Fixture Composer"));
         QCOMPARE(on_disk(paths[1], "artist"), QString("Someone Else"));
     }
+
+    void copy_from_a_field_marked_for_clearing_is_disabled() {
+        WindowFixture f;
+        f.w().load_files({f.ws.copy("tagged.mp3", "a.mp3"), f.ws.copy("tagged.flac", "b.flac")});
+        f.w().select_all_files();
+        f.w().toggle_clear_tag("Composer");
+        QCOMPARE(f.field("Composer")->text(), QString("[CLEAR]"));
+        std::unique_ptr<QMenu> menu = f.w()._copy_from_menu(f.field("AlbumArtist"), "AlbumArtist");
+        QVERIFY(!entry(menu.get(), "Copy from Composer")->isEnabled());
+        QVERIFY(entry(menu.get(), "Copy from Artist")->isEnabled());
+    }
 };
 
 QTEST_MAIN(TestClipboard)
