@@ -29,7 +29,8 @@ std::optional<QPixmap> AudioFile::get_cover_art() const {
         return std::nullopt;
     auto pixmap = cover_thumbnail(*data);
     if (!pixmap)
-        print_line(QStringLiteral("Error getting cover art: cannot identify image file"));
+        print_line(QStringLiteral(
+            "Error getting cover art: the bytes are not an image that can be decoded"));
     return pixmap;
 }
 

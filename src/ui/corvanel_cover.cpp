@@ -66,7 +66,8 @@ void Corvanel::load_batch_cover_art(const std::vector<int>& rows) {
     const std::optional<QByteArray> bytes = first->get_cover_art_data();
     const std::optional<QPixmap> thumb = bytes ? cover_thumbnail(*bytes) : std::nullopt;
     if (!thumb) {
-        std::cout << "Error displaying cover art: cannot identify image file" << std::endl;
+        std::cout << "Error displaying cover art: the bytes are not an image that can be decoded"
+                  << std::endl;
         _set_cover_text("No cover art");
         _update_cover_info(std::nullopt);
         return;
