@@ -1,13 +1,21 @@
 #include "model/natural_sort.h"
 
+#include "model/table_text.h"
+
 #include <QVector>
 
 #include <algorithm>
 
 namespace {
 
+// The name after the last separator; a backslash separates only on Windows, elsewhere it
+// is an ordinary character of a file name.
 QString last_component(const QString& path) {
+#ifdef Q_OS_WIN
     const int cut = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+#else
+    const int cut = path.lastIndexOf('/');
+#endif
     return cut < 0 ? path : path.mid(cut + 1);
 }
 
@@ -32,7 +40,7 @@ int compare_numbers(const QString& a, const QString& b) {
 
 NaturalSortKey natural_sort_key(const QString& path) {
     NaturalSortKey key;
-    const QVector<uint> cps = last_component(path).toLower().toUcs4();
+    const QVector<uint> cps = full_lower(last_component(path)).toUcs4();
     QString text;
     QString digits;
     bool in_number = false;

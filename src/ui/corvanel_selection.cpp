@@ -166,7 +166,7 @@ void Corvanel::clear_all() {
 }
 
 void Corvanel::apply_filter(const QString& text) {
-    const QString lowered = text.toLower();
+    const QString lowered = full_lower(text);
     const int columns = file_table->columnCount();
     // Hiding rows one by one repaints and re-lays out the header each time unless updates
     // wait until the end.

@@ -17,8 +17,14 @@ private Q_SLOTS:
                                                << "a1.mp3" << 0;
         QTest::newRow("folder ignored") << "/z/a/t1.mp3"
                                         << "/a/z/t2.mp3" << -1;
+#ifdef Q_OS_WIN
         QTest::newRow("windows folder ignored") << "C:\\z\\t1.mp3"
                                                 << "C:\\a\\t2.mp3" << -1;
+#else
+        // Elsewhere a backslash is part of the name: "c:\z\t1.mp3" after "c:\a\t2.mp3".
+        QTest::newRow("backslash is no separator") << "/x/C:\\z\\t1.mp3"
+                                                   << "/x/C:\\a\\t2.mp3" << 1;
+#endif
         QTest::newRow("full-width digits by value")
             << QString::fromUtf8("t\xEF\xBC\x92.mp3")             // t２
             << QString::fromUtf8("t\xEF\xBC\x91\xEF\xBC\x90.mp3") // t１０
@@ -29,6 +35,23 @@ private Q_SLOTS:
                                                        << "a.mp3" << -1;
         QTest::newRow("shorter key first") << "t1"
                                            << "t1a" << -1;
+        // Full lower-casing: a word-final capital sigma becomes the final form, which sorts
+        // before the medial one; before ".mp3" it is not word-final (the full stop is passed
+        // over and a letter follows).
+        QTest::newRow("final sigma")
+            << QString::fromUtf8("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 1.mp3") // ΟΔΟΣ 1.mp3
+            << QString::fromUtf8("\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82 1.mp3") // οδος 1.mp3
+            << 0;
+        QTest::newRow("final before medial sigma")
+            << QString::fromUtf8("\xCE\x9F\xCE\xA3 1.mp3") // ΟΣ 1.mp3
+            << QString::fromUtf8("\xCE\xBF\xCF\x83 1.mp3") // οσ 1.mp3
+            << -1;
+        QTest::newRow("sigma before the extension is medial")
+            << QString::fromUtf8("\xCE\x9F\xCE\xA3.mp3") // ΟΣ.mp3
+            << QString::fromUtf8("\xCE\xBF\xCF\x83.mp3") // οσ.mp3
+            << 0;
+        QTest::newRow("dotted capital I")
+            << QString::fromUtf8("\xC4\xB0.mp3") << QString::fromUtf8("i\xCC\x87.mp3") << 0;
         QTest::newRow("huge numbers") << "t99999999999999999999.mp3"
                                       << "t100000000000000000000.mp3" << -1;
         QTest::newRow("text by code point, outside BMP after private use")

@@ -36,6 +36,33 @@ private Q_SLOTS:
         QCOMPARE(shown_tag_value(key, value), shown);
     }
 
+    void lower_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("lowered");
+        QTest::newRow("ascii") << "Live AT Home"
+                               << "live at home";
+        QTest::newRow("dotted capital I becomes two characters")
+            << QString::fromUtf8("\xC4\xB0") << QString::fromUtf8("i\xCC\x87");
+        // ΟΔΟΣ ΑΣ. Σ ΑΣΒ ΑΣ.Β ΑΣ' -> οδος ας. σ ασβ ασ.β ας': final at a word's end, also
+        // before a full stop and a blank; medial alone, inside a word, and where a full stop
+        // (passed over) is followed by a letter.
+        QTest::newRow("sigma by position")
+            << QString::fromUtf8(
+                   "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\x91\xCE\xA3. \xCE\xA3 "
+                   "\xCE\x91\xCE\xA3\xCE\x92 \xCE\x91\xCE\xA3.\xCE\x92 \xCE\x91\xCE\xA3'")
+            << QString::fromUtf8(
+                   "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82 \xCE\xB1\xCF\x82. \xCF\x83 "
+                   "\xCE\xB1\xCF\x83\xCE\xB2 \xCE\xB1\xCF\x83.\xCE\xB2 \xCE\xB1\xCF\x82'");
+        QTest::newRow("sigma before an accent and a letter is medial")
+            << QString::fromUtf8("\xCE\x91\xCE\xA3\xCC\x81\xCE\x92")
+            << QString::fromUtf8("\xCE\xB1\xCF\x83\xCC\x81\xCE\xB2");
+    }
+    void lower() {
+        QFETCH(QString, text);
+        QFETCH(QString, lowered);
+        QCOMPARE(full_lower(text), lowered);
+    }
+
     void filter_data() {
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<QString>("filter");
@@ -44,6 +71,10 @@ private Q_SLOTS:
         QTest::newRow("any case") << QStringList{"a.mp3", "LIVE at Home"} << "live" << true;
         QTest::newRow("no match") << QStringList{"a.mp3", "Studio"} << "live" << false;
         QTest::newRow("not across cells") << QStringList{"li", "ve"} << "live" << false;
+        // A Greek word typed with its final sigma finds the same word in capitals.
+        QTest::newRow("final sigma")
+            << QStringList{QString::fromUtf8("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3")}
+            << QString::fromUtf8("\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82") << true;
         QTest::newRow("unicode lowering") << QStringList{QString::fromUtf8("\xC3\x84RGER")}
                                           << QString::fromUtf8("\xC3\xA4rger") << true;
     }
@@ -51,7 +82,7 @@ private Q_SLOTS:
         QFETCH(QStringList, cells);
         QFETCH(QString, filter);
         QFETCH(bool, match);
-        QCOMPARE(cells_match_filter(cells, filter.toLower()), match);
+        QCOMPARE(cells_match_filter(cells, full_lower(filter)), match);
     }
 };
 

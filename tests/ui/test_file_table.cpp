@@ -1,4 +1,5 @@
 // Loading files into the list, the table's rows and cells, header sorting and the ways in.
+#include "model/audio_paths.h"
 #include "ui/table_scroll.h"
 #include "window_fixture.h"
 
@@ -132,6 +133,53 @@ private Q_SLOTS:
         drop(f.w(), {QUrl("http://example.invalid/x.mp3"),
                      QUrl::fromLocalFile(f.ws.file("nothing-here.mp3"))});
         QCOMPARE(f.status(), QString("Loaded 0 files (Total: 2)"));
+    }
+
+    void drag_without_urls_is_ignored() {
+        WindowFixture f;
+        QMimeData data;
+        data.setText("just text");
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        enter.setAccepted(true);
+        QApplication::sendEvent(&f.w(), &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+
+    void drop_falls_back_to_the_url_text() {
+        WindowFixture f;
+        f.ws.copy("untagged.mp3", "a b.mp3");
+        // The local path of this URL is "/a b.mp3", which does not exist; the text after
+        // "file:///", decoded, names the file relative to the working folder.
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(f.ws.root()));
+        drop(f.w(), {QUrl("file:///a%20b.mp3")});
+        QDir::setCurrent(before);
+        QCOMPARE(f.status(), QString("Loaded 1 files (Total: 1)"));
+        QCOMPARE(f.names_in_list(), QStringList{"a b.mp3"});
+    }
+
+    void dropped_folder_without_audio_still_reports() {
+        WindowFixture f;
+        QDir(f.ws.root()).mkpath("pictures");
+        f.ws.copy("cover.jpg", "pictures/cover.jpg");
+        drop(f.w(), {QUrl::fromLocalFile(f.ws.file("pictures"))});
+        QCOMPARE(f.status(), QString("Loaded 0 files (Total: 0)"));
+    }
+
+    void same_names_keep_the_walk_order() {
+        WindowFixture f;
+        QDir(f.ws.root()).mkpath("A");
+        QDir(f.ws.root()).mkpath("B");
+        f.ws.copy("untagged.mp3", "A/same.mp3");
+        f.ws.copy("untagged.mp3", "B/same.mp3");
+        f.prompts.names.push_back(f.ws.root());
+        f.w().add_folder();
+        const QStringList walked = audio_files_in_folder(f.ws.root());
+        QStringList listed;
+        for (const auto& file : f.w().audio_files)
+            listed << file->filepath;
+        QCOMPARE(listed, walked);
     }
 
     void add_dialogs() {

@@ -1,10 +1,20 @@
 // The window frame: menus, buttons, columns from the settings file, column drags.
 #include "window_fixture.h"
 
+#include "ui/centered_checkbox_style.h"
+
 #include <QAction>
+#include <QButtonGroup>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+
+#include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -24,6 +34,18 @@ QStringList menu_entries(QMenu* menu) {
                                                     : " [" + a->shortcut().toString() + "]"));
     return out;
 }
+
+// What the program prints to standard output while it lives.
+class CapturedStdout {
+public:
+    CapturedStdout() : old(std::cout.rdbuf(out.rdbuf())) {}
+    ~CapturedStdout() { std::cout.rdbuf(old); }
+    QString text() const { return QString::fromStdString(out.str()); }
+
+private:
+    std::ostringstream out;
+    std::streambuf* old;
+};
 
 } // namespace
 
@@ -67,6 +89,127 @@ private Q_SLOTS:
                  QStringList({"Rename Files from Tags...", "Generate Tags from Filename...", "---",
                               "Auto-numbering...", "---", "Strip All Tags...",
                               "Strip RIFF INFO from WAV..."}));
+    }
+
+    void button_row() {
+        WindowFixture f;
+        Corvanel& w = f.w();
+        QLayout* row = w.add_files_btn->parentWidget()->layout();
+        QStringList items;
+        for (int i = 0; i < row->count(); ++i) {
+            QWidget* widget = row->itemAt(i)->widget();
+            if (!widget)
+                items << "stretch";
+            else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                items << button->text();
+            else if (auto* label = qobject_cast<QLabel*>(widget))
+                items << label->text();
+            else if (auto* frame = qobject_cast<QFrame*>(widget))
+                items << (frame->frameShape() == QFrame::VLine &&
+                                  frame->frameShadow() == QFrame::Sunken
+                              ? "|"
+                              : "frame");
+        }
+        QCOMPARE(items, QStringList({"Add Files", "Add Folder", "|", "Select All", "Deselect All",
+                                     "|", "Move Up", "Move Down", "Clear All", "|", "Undo", "|",
+                                     "ID3v2:", "v2.3", "v2.4", "stretch"}));
+        QCOMPARE(w.id3_version_group->id(w.id3v23_radio), 3);
+        QCOMPARE(w.id3_version_group->id(w.id3v24_radio), 4);
+        QVERIFY(w.id3_version_group->exclusive());
+        QTest::mouseClick(w.id3v24_radio, Qt::LeftButton);
+        QCOMPARE(w.id3_version(), 4);
+        QCOMPARE(w.id3_version_group->checkedId(), 4);
+        QVERIFY(!w.id3v23_radio->isChecked());
+        QVERIFY(w.filter_input->isClearButtonEnabled());
+    }
+
+    void table_and_shortcuts() {
+        WindowFixture f;
+        Corvanel& w = f.w();
+        QTableWidget* t = f.table();
+        QHeaderView* header = t->horizontalHeader();
+        QCOMPARE(t->style(), static_cast<QStyle*>(w._checkbox_style));
+        QVERIFY(qobject_cast<CenteredCheckboxStyle*>(w._checkbox_style));
+        QVERIFY(w._checkbox_style != QApplication::style());
+        QCOMPARE(t->columnWidth(0), 30);
+        QCOMPARE(t->columnWidth(f.column_of("Disc Number")), 50);
+        QCOMPARE(t->columnWidth(f.column_of("Track Number")), 50);
+        QCOMPARE(t->horizontalHeaderItem(f.column_of("Disc Number"))->textAlignment(),
+                 int(Qt::AlignLeft | Qt::AlignVCenter));
+        QCOMPARE(t->horizontalHeaderItem(f.column_of("Track Number"))->textAlignment(),
+                 int(Qt::AlignLeft | Qt::AlignVCenter));
+        QCOMPARE(t->horizontalHeaderItem(f.column_of("Title"))->textAlignment(), 0);
+        QCOMPARE(header->styleSheet(),
+                 QString("QHeaderView::section { background-color: #D6E9F8; font-weight: bold; }"));
+        QVERIFY(header->stretchLastSection());
+        QCOMPARE(t->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(t->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(t->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(t->isSortingEnabled());
+        QVERIFY(header->sectionsMovable());
+        QVERIFY(!header->isFirstSectionMovable());
+        QVERIFY(w.acceptDrops());
+
+        QStringList shortcuts;
+        for (QShortcut* s : w.findChildren<QShortcut*>())
+            shortcuts << s->key().toString() + (s->context() == Qt::ApplicationShortcut
+                                                    ? " application"
+                                                : s->context() == Qt::WindowShortcut ? " window"
+                                                                                     : " other");
+        shortcuts.sort();
+        QCOMPARE(shortcuts, QStringList({"Ctrl+A window", "Ctrl+S window", "Ctrl+Z application",
+                                         "Esc window"}));
+    }
+
+    void growing_window_gives_the_height_to_the_table() {
+        WindowFixture f;
+        Corvanel& w = f.w();
+        const int panel = w.tag_editor_widget->height();
+        const int table = f.table()->height();
+        QCOMPARE(w.tag_editor_widget->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        QCOMPARE(w.tag_editor_widget->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+        w.resize(w.width() + 100, w.height() + 150);
+        QTRY_COMPARE(f.table()->height(), table + 150);
+        QCOMPARE(w.tag_editor_widget->height(), panel);
+        QVERIFY(w.tag_editor_widget->updatesEnabled());
+        w.resize(w.width() - 100, w.height() - 250);
+        QTRY_COMPARE(f.table()->height(), table - 100);
+        QCOMPARE(w.tag_editor_widget->height(), panel);
+        QVERIFY(w.tag_editor_widget->updatesEnabled());
+    }
+
+    void settings_errors_are_printed() {
+        {
+            WindowFixture f(false);
+            fixtures::write(f.settings_path(), "{tag_order: nope");
+            CapturedStdout out;
+            f.make_window();
+            QVERIFY2(out.text().startsWith("Error loading settings: "), qPrintable(out.text()));
+            QCOMPARE(out.text().count('\n'), 1);
+            QCOMPARE(f.w().tag_order.size(), 11);
+        }
+        {
+            // A value that is not a list of texts: the same line, and the default order.
+            WindowFixture f(false);
+            fixtures::write(f.settings_path(), R"({"tag_order": "Title"})");
+            CapturedStdout out;
+            f.make_window();
+            QVERIFY2(out.text().startsWith("Error loading settings: "), qPrintable(out.text()));
+            QCOMPARE(f.table()->columnCount(), 12);
+        }
+        {
+            // A settings file in a folder that does not exist cannot be written; the order
+            // dragged to stays for the run.
+            WindowFixture f(false);
+            f.window = std::make_unique<Corvanel>(nullptr, f.ws.file("missing/settings.json"));
+            f.window->show();
+            QHeaderView* header = f.table()->horizontalHeader();
+            CapturedStdout out;
+            header->moveSection(header->visualIndex(f.column_of("Artist")),
+                                header->visualIndex(f.column_of("Album Artist")));
+            QVERIFY2(out.text().startsWith("Error saving settings: "), qPrintable(out.text()));
+            QCOMPARE(f.w().tag_order.mid(0, 3), QStringList({"Filename", "Artist", "AlbumArtist"}));
+        }
     }
 
     void settings_order_data() {
