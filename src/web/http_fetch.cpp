@@ -60,8 +60,16 @@ HttpResponse NetworkHttpClient::get(const QUrl& url, const QByteArray& user_agen
     QTimer deadline;
     deadline.setSingleShot(true);
     bool timed_out = false;
+    bool too_large = false;
 
     QObject::connect(reply.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, &loop,
+                     [&](qint64 received, qint64) {
+                         if (received > max_body_bytes && !too_large) {
+                             too_large = true;
+                             loop.quit();
+                         }
+                     });
     QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
         timed_out = true;
         loop.quit();
@@ -72,6 +80,14 @@ HttpResponse NetworkHttpClient::get(const QUrl& url, const QByteArray& user_agen
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     deadline.stop();
 
+    if (too_large) {
+        reply->abort();
+        response.error = QStringLiteral("The answer from '%1' is larger than %2 bytes")
+                             .arg(shown(url))
+                             .arg(max_body_bytes);
+        reply->deleteLater();
+        return response;
+    }
     if (timed_out) {
         reply->abort();
         response.error = QStringLiteral("Request to '%1' timed out after %2 s")

@@ -53,6 +53,10 @@ public:
 
     HttpResponse get(const QUrl& url, const QByteArray& user_agent, int timeout_ms) override;
 
+    // An answer may not grow past this: the page is held and parsed in memory, and an address
+    // typed by the user or found by a search can serve an endless body.
+    qint64 max_body_bytes = 64 * 1024 * 1024;
+
 private:
     QNetworkAccessManager* _manager;
     bool _owns_manager;

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void download_data();
     void download();
     void sends_the_given_user_agent();
+    void an_answer_too_large_is_refused();
     void addresses_that_are_not_web_pages_data();
     void addresses_that_are_not_web_pages();
 };
@@ -152,6 +153,21 @@ void TestFetch::sends_the_given_user_agent() {
     QVERIFY(client.get(QUrl(server.url("/page")), "Agent/2.0 (test)", 5000).ok);
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(server.requests().first().headers.value("user-agent"), QByteArray("Agent/2.0 (test)"));
+}
+
+void TestFetch::an_answer_too_large_is_refused() {
+    LocalHttpServer server;
+    server.route("/big", Response::ok(QByteArray(3000, 'x')));
+    server.route("/fits", Response::ok(QByteArray(1000, 'x')));
+    NetworkHttpClient client;
+    client.max_body_bytes = 2000;
+    const HttpResponse big = client.get(QUrl(server.url("/big")), "test-agent", 10000);
+    QVERIFY(!big.ok);
+    QVERIFY2(big.error.contains("larger than 2000 bytes"), qPrintable(big.error));
+    QVERIFY(big.body.isEmpty());
+    const HttpResponse fits = client.get(QUrl(server.url("/fits")), "test-agent", 10000);
+    QVERIFY(fits.ok);
+    QCOMPARE(fits.body.size(), 1000);
 }
 
 void TestFetch::addresses_that_are_not_web_pages_data() {
