@@ -182,32 +182,25 @@ void AudioFile::set_tag(const QString& key, const QString& value) {
             QStringLiteral("Error setting tag %1: not a valid Vorbis comment field name").arg(key));
         return;
     }
-    QString shown = value;
+    QString written = value; // what save puts into the file ("" removes)
+    QString shown = value;   // what get_tag answers until then
     if (_format == Format::M4a && (k == "tracknumber" || k == "discnumber") && !value.isEmpty()) {
         // Stored as a 16-bit number with a zero total; anything else is ignored quietly.
         long n = 0;
         if (!is_whole_number(value, &n) || n < 0 || n > 65535)
             return;
-        shown = n == 0 ? QString() : QString::number(n);
-        for (auto& [dk, dv] : _dirty_keys)
-            if (dk == k) {
-                dv = QString::number(n);
-                store(k, shown);
-                return;
-            }
-        _dirty_keys.emplace_back(k, QString::number(n));
-        store(k, shown);
-        return;
+        written = QString::number(n);
+        shown = n == 0 ? QString() : written;
+    } else if (is_id3_format() && k == "comment" && value.isEmpty()) {
+        shown = _comment_fallback; // the comment frames of other languages stay
     }
-    if (is_id3_format() && k == "comment" && value.isEmpty())
-        shown = _comment_fallback;
     store(k, shown);
-    for (auto& [dk, dv] : _dirty_keys)
-        if (dk == k) {
-            dv = value;
+    for (auto& [dirty_key, dirty_value] : _dirty_keys)
+        if (dirty_key == k) {
+            dirty_value = written;
             return;
         }
-    _dirty_keys.emplace_back(k, value);
+    _dirty_keys.emplace_back(k, written);
 }
 
 void AudioFile::write_changes(int id3v2_version) {
