@@ -25,6 +25,12 @@ void print_line(const QString& line) {
     std::fflush(out);
 }
 
+QString failure_text(const std::exception& e) {
+    if (const auto* af = dynamic_cast<const AudioFileError*>(&e))
+        return af->text;
+    return QString::fromUtf8(e.what());
+}
+
 QString file_access_problem(const QString& path, bool for_writing) {
     const QFileInfo fi(path);
     if (!fi.exists())

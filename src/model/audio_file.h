@@ -19,6 +19,9 @@ public:
     QString text;
 };
 
+// The reason a failure gives the user: the model's own text, or the library's message.
+QString failure_text(const std::exception& e);
+
 // One opened audio file (MP3, WAV, FLAC or M4A) seen through ten lower-case tag keys.
 //
 // Contract: no file descriptor is held between calls. `load` reads the tags, the stream

@@ -10,16 +10,6 @@
 
 #include <exception>
 
-namespace {
-
-QString error_text(const std::exception& e) {
-    if (const auto* af = dynamic_cast<const AudioFileError*>(&e))
-        return af->text;
-    return QString::fromStdString(e.what());
-}
-
-} // namespace
-
 UndoRecord capture_tag_record(const std::vector<AudioFile*>& files, const QString& description) {
     UndoRecord record;
     record.description = description;
@@ -60,7 +50,7 @@ RestoreResult restore_tag_record(const UndoRecord& record,
             file->load();
             result.restored.push_back(file);
         } catch (const std::exception& e) {
-            result.errors << QString("%1: %2").arg(file->filename, error_text(e));
+            result.errors << QString("%1: %2").arg(file->filename, failure_text(e));
             result.failed.push_back(file);
             // The recorded values did not reach the disk; holding them in memory would let
             // the row or a later save of another tag pass them off as written.
@@ -109,7 +99,7 @@ RestoreResult restore_rename_record(const UndoRecord& record,
             file->load();
             result.restored.push_back(file);
         } catch (const std::exception& e) {
-            result.errors << QString("%1: %2").arg(file->filename, error_text(e));
+            result.errors << QString("%1: %2").arg(file->filename, failure_text(e));
         }
     }
     return result;

@@ -239,8 +239,7 @@ void Corvanel::save_tags() {
         statusBar()->showMessage(QString("Saved: %1 (ID3: v2.%2)").arg(file.filename).arg(version));
         _unsaved_changes = false;
     } catch (const std::exception& e) {
-        const auto* af = dynamic_cast<const AudioFileError*>(&e);
-        const QString text = af ? af->text : QString::fromStdString(e.what());
+        const QString text = failure_text(e);
         std::cerr << "Failed to save " << file.filepath.toStdString() << ": " << text.toStdString()
                   << std::endl;
         prompts().critical(this, "Error", QString("Failed to save: %1").arg(text));

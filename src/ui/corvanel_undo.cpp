@@ -1,4 +1,6 @@
 #include "ui/corvanel.h"
+
+#include "tools/error_report.h"
 #include "ui/write_failures.h"
 
 #include "model/tag_vocabulary.h"
@@ -75,8 +77,8 @@ void Corvanel::undo() {
     const int count = int(result.restored.size());
     if (!result.errors.isEmpty()) {
         prompts().warning(this, "Undo Error",
-                          QString("Restored %1 file(s).\n\nErrors:\n").arg(count) +
-                              result.errors.mid(0, 5).join("\n"));
+                          error_report(QString("Restored %1 file(s).\n\nErrors:\n").arg(count),
+                                       result.errors, false));
         return;
     }
     statusBar()->showMessage(
@@ -90,11 +92,9 @@ void Corvanel::_undo_rename(const UndoRecord& record) {
         load_tag_editor();
     const int count = int(result.restored.size());
     if (!result.errors.isEmpty()) {
-        QString text = QString("Restored %1 file(s).\n\nErrors:\n").arg(count) +
-                       result.errors.mid(0, 5).join("\n");
-        if (result.errors.size() > 5)
-            text += QString("\n... and %1 more errors").arg(result.errors.size() - 5);
-        prompts().warning(this, "Undo Rename Error", text);
+        prompts().warning(this, "Undo Rename Error",
+                          error_report(QString("Restored %1 file(s).\n\nErrors:\n").arg(count),
+                                       result.errors, true));
         return;
     }
     statusBar()->showMessage(

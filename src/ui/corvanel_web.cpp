@@ -1,5 +1,7 @@
 #include "ui/corvanel.h"
 
+#include "tools/error_report.h"
+
 #include "model/tag_vocabulary.h"
 #include "ui/prompts.h"
 #include "ui/web_scrape_dialog.h"
@@ -7,18 +9,6 @@
 #include <QStatusBar>
 
 #include <exception>
-
-namespace {
-
-constexpr int MAX_LISTED_ERRORS = 5;
-
-QString error_text(const std::exception& e) {
-    if (const auto* file_error = dynamic_cast<const AudioFileError*>(&e))
-        return file_error->text;
-    return QString::fromLocal8Bit(e.what());
-}
-
-} // namespace
 
 void Corvanel::open_web_scrape_dialog() {
     WebScrapeDialog dialog(audio_files, this);
@@ -80,7 +70,7 @@ void Corvanel::_apply_web_data(const WebApplyData& data) {
             file->load();
             ++successes;
         } catch (const std::exception& e) {
-            errors << QString("%1: %2").arg(file->filename, error_text(e));
+            errors << QString("%1: %2").arg(file->filename, failure_text(e));
             // Drop what could not be written, so the table shows the file as it is on disk
             // and no later save writes these values behind the user's back.
             try {
@@ -90,19 +80,17 @@ void Corvanel::_apply_web_data(const WebApplyData& data) {
         }
     }
 
-    for (AudioFile* file : files)
-        _update_row_in_table(file);
+    _update_rows_in_table(files);
     if (current_file)
         load_tag_editor();
     _pending_web_data.reset(); // `data` may be this very value: not used past here
 
     if (!errors.isEmpty()) {
-        QString text =
-            QString("Applied to %1 of %2 files.\n\nErrors:\n").arg(successes).arg(targets.size());
-        text += errors.mid(0, MAX_LISTED_ERRORS).join('\n');
-        if (errors.size() > MAX_LISTED_ERRORS)
-            text += QString("\n... and %1 more errors").arg(errors.size() - MAX_LISTED_ERRORS);
-        prompts().warning(this, "Import Completed with Errors", text);
+        prompts().warning(this, "Import Completed with Errors",
+                          error_report(QString("Applied to %1 of %2 files.\n\nErrors:\n")
+                                           .arg(successes)
+                                           .arg(targets.size()),
+                                       errors, true));
     } else {
         statusBar()->showMessage(QString("Imported tags from web to %1 files").arg(successes));
     }

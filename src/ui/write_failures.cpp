@@ -7,12 +7,6 @@
 
 #include <iostream>
 
-QString failure_text(const std::exception& e) {
-    if (const auto* af = dynamic_cast<const AudioFileError*>(&e))
-        return af->text;
-    return QString::fromUtf8(e.what());
-}
-
 void reread_from_disk(AudioFile& file) {
     try {
         file.load();

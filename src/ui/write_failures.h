@@ -8,9 +8,6 @@
 
 class Corvanel;
 
-// The reason a read or write failed, as the user is shown it.
-QString failure_text(const std::exception& e);
-
 // Reads the file again, dropping what the object holds in memory: after a failed write, so
 // neither its table row nor a later save passes the change off as written, and when edits are
 // thrown away. When the file cannot be read either (it is gone), the object stays as it is
