@@ -5,17 +5,6 @@
 
 #include <QLineEdit>
 
-#include <iostream>
-
-void reread_from_disk(AudioFile& file) {
-    try {
-        file.load();
-    } catch (const std::exception& e) {
-        std::cerr << "Could not re-read " << file.filepath.toStdString() << ": " << e.what()
-                  << std::endl;
-    }
-}
-
 void reread_current_file(Corvanel& window) {
     AudioFile& file = *window.current_file;
     reread_from_disk(file);

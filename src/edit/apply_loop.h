@@ -1,0 +1,61 @@
+#pragma once
+
+#include "model/audio_file.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The one loop through which every command that writes many files goes: a plan of per-file
+// changes in; set, save and (optionally) load each file in plan order; error lines and counts
+// out. A failure of one file never stops the loop, and a file whose write failed is read back
+// from disk, so no later command can write values the user was told had failed.
+
+// The cover part of a change. Only present when the cover is what changes: a plan without it
+// leaves every picture of the file exactly as it is.
+struct CoverEdit {
+    std::optional<QByteArray> data; // none removes every picture; bytes become the only one
+};
+
+struct FileChange {
+    AudioFile* file = nullptr;
+    // File tag keys and values, set in this order ("" removes the tag).
+    std::vector<std::pair<QString, QString>> tags;
+    std::optional<CoverEdit> cover;
+    // Extra in-memory steps run after the tags and the cover and before the save; a throw
+    // (AudioFileError or any std::exception) fails this file like a failed save.
+    std::function<void(AudioFile&)> extra;
+};
+
+struct ApplyOptions {
+    int id3v2_version = 3;
+    // Read each file again after a successful save, as most commands do.
+    bool reload_after_save = true;
+    // Called once with the plan's files in plan order before anything is changed in memory
+    // or on disk: the place for the undo capture. Not called for an empty plan.
+    std::function<void(const std::vector<AudioFile*>&)> before;
+    // Called once per file after it was treated (done or failed), for instance to keep
+    // the typing of the file in the editor after a failed write.
+    std::function<void(AudioFile&, bool ok)> after_each;
+};
+
+struct ApplyResult {
+    std::vector<AudioFile*> done;   // in plan order
+    std::vector<AudioFile*> failed; // read back from disk, so they hold what is written
+    QStringList errors;             // "{file name}: {error text}", in the order they arose
+    // Every treated file in plan order, for the row refresh.
+    std::vector<AudioFile*> touched;
+    int done_count() const { return int(done.size()); }
+    bool ok() const { return errors.isEmpty(); }
+};
+
+ApplyResult apply_plan(const std::vector<FileChange>& plan, const ApplyOptions& options);
+
+// Reads the file again, dropping what the object holds in memory. When the file cannot be
+// read either (it is gone), the object stays as it is and a line on standard error says so.
+void reread_from_disk(AudioFile& file);
