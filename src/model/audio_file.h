@@ -52,9 +52,13 @@ public:
     // Cover art.
     std::optional<QByteArray> get_cover_art_data() const;
     std::optional<QPixmap> get_cover_art() const;
+    // Both write at once; false when that failed, and then no cover change is left pending.
     bool add_cover_art(const QString& image_path, int id3v2_version = 3);
     bool remove_cover_art(int id3v2_version = 3);
     void set_cover_art_data(const std::optional<QByteArray>& data);
+    // The same with the kind (JPEG or PNG) given, as add_cover_art takes it from the image
+    // file's name rather than from the bytes.
+    void set_cover_art_data(const QByteArray& data, bool jpeg);
 
     // Identity of the cover as it stands in memory: equal fingerprints mean equal bytes.
     // Empty when the file has no cover. Worked out while loading, so comparing the covers of

@@ -52,6 +52,10 @@ QByteArray AudioFile::cover_fingerprint() const {
 }
 
 bool AudioFile::add_cover_art(const QString& image_path, int id3v2_version) {
+    // A change that does not reach the disk must not wait in memory for the next save of any
+    // tag to write it: on failure the cover is what it was before the call.
+    const std::optional<CoverChange> before = _cover_change;
+    bool saved = false;
     try {
         QFile image(image_path);
         if (!image.open(QIODevice::ReadOnly))
@@ -61,21 +65,29 @@ bool AudioFile::add_cover_art(const QString& image_path, int id3v2_version) {
             throw AudioFileError(image.errorString());
         _cover_change = CoverChange{bytes, cover_is_jpeg_name(image_path)};
         save(id3v2_version);
+        saved = true;
         load();
         return true;
     } catch (const AudioFileError& e) {
+        if (!saved)
+            _cover_change = before;
         print_line(QStringLiteral("Error adding cover art: %1").arg(e.text));
         return false;
     }
 }
 
 bool AudioFile::remove_cover_art(int id3v2_version) {
+    const std::optional<CoverChange> before = _cover_change;
+    bool saved = false;
     try {
         _cover_change = CoverChange{std::nullopt, false};
         save(id3v2_version);
+        saved = true;
         load();
         return true;
     } catch (const AudioFileError& e) {
+        if (!saved)
+            _cover_change = before;
         print_line(QStringLiteral("Error removing cover art: %1").arg(e.text));
         return false;
     }
@@ -88,4 +100,9 @@ void AudioFile::set_cover_art_data(const std::optional<QByteArray>& data) {
         _cover_change = CoverChange{*data, cover_is_jpeg_bytes(*data)};
     else
         _cover_change = CoverChange{std::nullopt, false};
+}
+
+void AudioFile::set_cover_art_data(const QByteArray& data, bool jpeg) {
+    if (_loaded)
+        _cover_change = CoverChange{data, jpeg};
 }

@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "model/audio_file.h"
 #include "model/cover_image.h"
+#include "picture_probe.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -352,6 +353,37 @@ private Q_SLOTS:
         QCOMPARE(int(pics.size()), 1);
         QCOMPARE(pics[0].type, 3);
         QCOMPARE(pics[0].data, png);
+    }
+
+    // A cover change that failed must not wait in memory for the next save of any tag: the
+    // file keeps both of its pictures through that save.
+    void failed_cover_change_leaves_nothing_pending_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("add");
+        for (const char* fixture : {"tagged.mp3", "tagged.wav", "tagged.flac", "aac.m4a"}) {
+            QTest::newRow(qPrintable(QString("%1, add").arg(fixture))) << fixture << true;
+            QTest::newRow(qPrintable(QString("%1, remove").arg(fixture))) << fixture << false;
+        }
+    }
+    void failed_cover_change_leaves_nothing_pending() {
+        QFETCH(QString, fixture);
+        QFETCH(bool, add);
+        fixtures::Workspace ws;
+        const QString path = ws.copy(fixture);
+        picture_probe::give_two_pictures(path);
+        const QStringList before = picture_probe::pictures_in(path);
+        const QString image = ws.copy("cover.jpg", "new.jpg");
+        AudioFile f(path);
+        const QByteArray fingerprint = f.cover_fingerprint();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        QVERIFY(!(add ? f.add_cover_art(image) : f.remove_cover_art()));
+        QVERIFY(!f.has_unsaved_changes());
+        QCOMPARE(f.cover_fingerprint(), fingerprint);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        f.set_tag("title", "Later");
+        f.save();
+        QCOMPARE(AudioFile(path).get_tag("title"), QString("Later"));
+        QCOMPARE(picture_probe::pictures_in(path), before);
     }
 
     void thumbnail_size_data() {
