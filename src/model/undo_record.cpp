@@ -1,5 +1,6 @@
 #include "model/undo_record.h"
 
+#include "model/cover_image.h"
 #include "model/tag_vocabulary.h"
 
 #include <QDir>
@@ -14,10 +15,36 @@ UndoRecord capture_tag_record(const std::vector<AudioFile*>& files, const QStrin
     UndoRecord record;
     record.description = description;
     record.files.reserve(files.size());
+    // The files of one album mostly share their cover. Each distinct cover (by the fingerprint
+    // the file holds in memory) is read from disk once and its bytes are shared by the
+    // entries, instead of one read and one copy per file.
+    struct Read {
+        QByteArray bytes;
+        QByteArray fingerprint; // of the bytes as read
+    };
+    QHash<QByteArray, Read> covers;
     for (AudioFile* file : files) {
         TagUndoFile entry;
         entry.filepath = file->filepath;
-        entry.cover_art = file->get_cover_art_data();
+        const QByteArray in_memory = file->cover_fingerprint();
+        if (!in_memory.isEmpty()) {
+            auto known = covers.constFind(in_memory);
+            if (known == covers.constEnd()) {
+                if (const std::optional<QByteArray> bytes = file->get_cover_art_data())
+                    known = covers.insert(
+                        in_memory,
+                        {*bytes, cover_fingerprint_of(bytes->constData(), bytes->size())});
+            }
+            if (known != covers.constEnd()) {
+                entry.cover_art = known->bytes;
+                entry.cover_fingerprint = known->fingerprint;
+            } else {
+                // The file has a picture, but it could not be read (or has gone since the
+                // file was loaded): unknown, not "no picture". Not remembered, so the next
+                // file with this cover tries its own read.
+                entry.cover_known = false;
+            }
+        }
         for (const auto& info : TAG_INFO())
             entry.tags.emplace_back(info.key, file->get_tag(info.key));
         record.files.push_back(std::move(entry));
@@ -29,39 +56,6 @@ void push_undo_record(std::vector<UndoRecord>& stack, UndoRecord record) {
     stack.push_back(std::move(record));
     while (stack.size() > static_cast<size_t>(MAX_UNDO_RECORDS))
         stack.erase(stack.begin());
-}
-
-RestoreResult restore_tag_record(const UndoRecord& record,
-                                 const std::vector<std::shared_ptr<AudioFile>>& loaded,
-                                 int id3v2_version) {
-    QHash<QString, AudioFile*> by_path;
-    for (const auto& f : loaded)
-        by_path.insert(f->filepath, f.get());
-    RestoreResult result;
-    for (const TagUndoFile& entry : record.files) {
-        AudioFile* file = by_path.value(entry.filepath);
-        if (!file)
-            continue;
-        try {
-            for (const auto& [key, value] : entry.tags)
-                file->set_tag(key, value);
-            file->set_cover_art_data(entry.cover_art);
-            file->save(id3v2_version);
-            file->load();
-            result.restored.push_back(file);
-        } catch (const std::exception& e) {
-            result.errors << QString("%1: %2").arg(file->filename, failure_text(e));
-            result.failed.push_back(file);
-            // The recorded values did not reach the disk; holding them in memory would let
-            // the row or a later save of another tag pass them off as written.
-            try {
-                file->load();
-            } catch (const std::exception&) {
-                // Gone from disk: nothing better to show than what the object holds.
-            }
-        }
-    }
-    return result;
 }
 
 QString normalized_path_case(const QString& path) {

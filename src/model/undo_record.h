@@ -18,6 +18,13 @@ struct TagUndoFile {
     QString filepath;                              // found again by exact path
     std::vector<std::pair<QString, QString>> tags; // the ten file tag keys, TAG_INFO order
     std::optional<QByteArray> cover_art;           // none: the file had no picture
+    // False when the file had a picture that could not be read at capture. A failed read is
+    // no answer to "which cover", so undo leaves the pictures alone rather than delete them.
+    bool cover_known = true;
+    // cover_fingerprint_of the recorded bytes, empty for none. Undo writes the cover back
+    // only where the file's cover now differs from it, so a file whose cover the command did
+    // not change keeps every picture it has.
+    QByteArray cover_fingerprint;
 };
 
 struct RenameUndoFile {
@@ -36,23 +43,20 @@ struct UndoRecord {
 
 constexpr int MAX_UNDO_RECORDS = 20;
 
-// The in-memory state of `files` now, in the given order.
+// The in-memory state of `files` now, in the given order. Files that share a cover share one
+// read of it and one copy of its bytes.
 UndoRecord capture_tag_record(const std::vector<AudioFile*>& files, const QString& description);
 
 // Appends and drops the oldest records beyond MAX_UNDO_RECORDS.
 void push_undo_record(std::vector<UndoRecord>& stack, UndoRecord record);
 
+// What undoing a record did. Tag records are written back by restore_tag_record
+// (edit/undo_restore.h), through the apply loop every many-file write goes through.
 struct RestoreResult {
     std::vector<AudioFile*> restored;
     std::vector<AudioFile*> failed; // read back from disk, so they hold what is written
     QStringList errors;             // "{file name}: {error text}", every one
 };
-
-// Writes each recorded file that is still loaded under its recorded path, saving with
-// `id3v2_version` and reading it back; files no longer loaded are skipped silently.
-RestoreResult restore_tag_record(const UndoRecord& record,
-                                 const std::vector<std::shared_ptr<AudioFile>>& loaded,
-                                 int id3v2_version);
 
 // Gives the files their old names back. Never overwrites: a file standing at an old path
 // that is not the file itself is reported as "File already exists".

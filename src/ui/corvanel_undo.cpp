@@ -1,12 +1,11 @@
 #include "ui/corvanel.h"
 
+#include "edit/undo_restore.h"
 #include "tools/error_report.h"
 #include "ui/write_failures.h"
 
-#include "model/tag_vocabulary.h"
 #include "ui/prompts.h"
 
-#include <QHash>
 #include <QStatusBar>
 #include <QTableWidget>
 
@@ -14,31 +13,7 @@
 
 void Corvanel::_capture_undo_state(const std::vector<AudioFile*>& files,
                                    const QString& description) {
-    UndoRecord record;
-    record.description = description;
-    record.files.reserve(files.size());
-    // The files of one album mostly share their cover. Each distinct cover (by fingerprint)
-    // is read from disk once and its bytes are shared by the entries, instead of one read and
-    // one copy per file; a batch of a thousand tracks would otherwise hold a thousand copies.
-    QHash<QByteArray, QByteArray> covers;
-    for (AudioFile* file : files) {
-        TagUndoFile entry;
-        entry.filepath = file->filepath;
-        const QByteArray fingerprint = file->cover_fingerprint();
-        const auto known = covers.constFind(fingerprint);
-        if (fingerprint.isEmpty() || known == covers.constEnd()) {
-            entry.cover_art = file->get_cover_art_data();
-            // A read that failed is no answer for the other files with this cover.
-            if (!fingerprint.isEmpty() && entry.cover_art)
-                covers.insert(fingerprint, *entry.cover_art);
-        } else {
-            entry.cover_art = known.value();
-        }
-        for (const auto& info : TAG_INFO())
-            entry.tags.emplace_back(info.key, file->get_tag(info.key));
-        record.files.push_back(std::move(entry));
-    }
-    push_undo_record(undo_stack, std::move(record));
+    push_undo_record(undo_stack, capture_tag_record(files, description));
 }
 
 void Corvanel::undo() {

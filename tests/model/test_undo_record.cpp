@@ -12,11 +12,6 @@ std::shared_ptr<AudioFile> open(const QString& path) {
     return std::make_shared<AudioFile>(path);
 }
 
-int id3_major_version(const QString& path) {
-    const QByteArray head = fixtures::read(path).left(4);
-    return head.startsWith("ID3") ? head[3] : -1;
-}
-
 } // namespace
 
 class TestUndoRecord : public QObject {
@@ -53,66 +48,33 @@ private Q_SLOTS:
         QCOMPARE(stack.back().description, QString("21"));
     }
 
-    void restore_writes_tags_cover_and_chosen_version() {
+    // A cover that cannot be read at capture is recorded as unknown, never as "no cover";
+    // files with the same cover share one copy of its bytes.
+    void capture_marks_an_unreadable_cover_unknown() {
         fixtures::Workspace ws;
-        auto tagged = open(ws.copy("tagged.mp3"));
-        auto bare = open(ws.copy("untagged.mp3"));
-        auto forgotten = open(ws.copy("tagged.flac"));
+        auto readable = open(ws.copy("tagged.mp3", "a.mp3"));
+        auto hiccup = open(ws.copy("tagged.flac", "b.flac")); // a cover of its own
+        auto bare = open(ws.copy("untagged.mp3", "c.mp3"));
+        auto same = open(ws.copy("aac.m4a", "d.m4a")); // the same JPEG as a.mp3
+        fixtures::write(hiccup->filepath, "cannot be read just now");
         const UndoRecord record =
-            capture_tag_record({tagged.get(), bare.get(), forgotten.get()}, "Batch");
-
-        tagged->set_tag("title", "Changed");
-        tagged->set_cover_art_data(std::nullopt);
-        tagged->save(3);
-        bare->set_tag("artist", "Someone");
-        bare->set_cover_art_data(fixtures::read(fixtures::path("cover.png")));
-        bare->save(3);
-
-        // Only two files are still loaded; the third is passed over without a word.
-        const RestoreResult result = restore_tag_record(record, {tagged, bare}, 4);
-        QVERIFY(result.errors.isEmpty());
-        QCOMPARE(int(result.restored.size()), 2);
-
-        AudioFile tagged_back(tagged->filepath);
-        QCOMPARE(tagged_back.get_tag("title"), QString("Fixture Title"));
-        QCOMPARE(*tagged_back.get_cover_art_data(), fixtures::read(fixtures::path("cover.jpg")));
-        QCOMPARE(id3_major_version(tagged->filepath), 4);
-        AudioFile bare_back(bare->filepath);
-        QCOMPARE(bare_back.get_tag("artist"), QString());
-        QVERIFY(!bare_back.get_cover_art_data().has_value());
-    }
-
-    void restore_goes_on_after_a_failure() {
-        fixtures::Workspace ws;
-        auto gone = open(ws.copy("tagged.mp3", "gone.mp3"));
-        auto kept = open(ws.copy("tagged.flac"));
-        const UndoRecord record = capture_tag_record({gone.get(), kept.get()}, "Batch");
-        kept->set_tag("album", "Other");
-        kept->save(3);
-        QVERIFY(QFile::remove(gone->filepath));
-        const RestoreResult result = restore_tag_record(record, {gone, kept}, 3);
-        QCOMPARE(int(result.restored.size()), 1);
-        QCOMPARE(result.errors.size(), 1);
-        QVERIFY(result.errors[0].startsWith("gone.mp3: "));
-        QCOMPARE(AudioFile(kept->filepath).get_tag("album"), QString("Fixture Album"));
-    }
-
-    void failed_restore_leaves_the_disk_state_in_memory() {
-        fixtures::Workspace ws;
-        auto locked = open(ws.copy("tagged.mp3", "locked.mp3"));
-        const UndoRecord record = capture_tag_record({locked.get()}, "Save locked.mp3");
-        locked->set_tag("title", "Written Later");
-        locked->save(3);
-        QFile::setPermissions(locked->filepath,
-                              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        const RestoreResult result = restore_tag_record(record, {locked}, 3);
-        QFile::setPermissions(locked->filepath, QFile::ReadOwner | QFile::WriteOwner);
-        QCOMPARE(result.errors.size(), 1);
-        QVERIFY(result.restored.empty());
-        QCOMPARE(result.failed, std::vector<AudioFile*>{locked.get()});
-        // Not "Fixture Title": that value never reached the disk.
-        QCOMPARE(locked->get_tag("title"), QString("Written Later"));
-        QVERIFY(!locked->has_unsaved_changes());
+            capture_tag_record({readable.get(), hiccup.get(), bare.get(), same.get()}, "Batch");
+        const QByteArray jpg = fixtures::read(fixtures::path("cover.jpg"));
+        const TagUndoFile& a = record.files[0];
+        QVERIFY(a.cover_known);
+        QCOMPARE(a.cover_art, std::optional<QByteArray>(jpg));
+        QCOMPARE(a.cover_fingerprint, readable->cover_fingerprint());
+        const TagUndoFile& b = record.files[1];
+        QVERIFY(!b.cover_known);
+        QVERIFY(!b.cover_art);
+        const TagUndoFile& c = record.files[2];
+        QVERIFY(c.cover_known);
+        QVERIFY(!c.cover_art);
+        QVERIFY(c.cover_fingerprint.isEmpty());
+        const TagUndoFile& d = record.files[3];
+        QVERIFY(d.cover_known);
+        QCOMPARE(d.cover_fingerprint, a.cover_fingerprint);
+        QCOMPARE(d.cover_art->constData(), a.cover_art->constData()); // one copy
     }
 
     void rename_back_and_refusal() {

@@ -118,6 +118,35 @@ private Q_SLOTS:
         QCOMPARE(on_disk(paths[0], "title"), QString("Saved Title"));
     }
 
+    // A cover that could not be read when the record was made is not "no cover": undo
+    // leaves the file's pictures as they are instead of deleting them.
+    void cover_unreadable_at_capture_is_left_alone_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("mp3") << "tagged.mp3";
+        QTest::newRow("flac") << "tagged.flac";
+        QTest::newRow("m4a") << "aac.m4a";
+    }
+    void cover_unreadable_at_capture_is_left_alone() {
+        QFETCH(QString, fixture);
+        WindowFixture f;
+        const QString path =
+            f.load(copies({{fixture, "a" + fixture.mid(fixture.indexOf('.'))}}))[0];
+        Corvanel& w = f.w();
+        AudioFile& file = *w.audio_files[0];
+        const QByteArray bytes = fixtures::read(path);
+        const std::optional<QByteArray> cover = file.get_cover_art_data();
+        QVERIFY(cover);
+        fixtures::write(path, "for a moment the file cannot be read"); // a drive that hiccups
+        w._capture_undo_state({&file}, "Batch save (1 files)");
+        fixtures::write(path, bytes);
+        file.set_tag("title", "Changed");
+        file.save(3);
+        w.undo();
+        QCOMPARE(f.status(), QString("Undo: Batch save (1 files) (1 file(s) restored)"));
+        QCOMPARE(on_disk(path, "title"), QString("Fixture Title"));
+        QCOMPARE(AudioFile(path).get_cover_art_data(), cover);
+    }
+
     void rename_record() {
         WindowFixture f;
         const QStringList paths =
