@@ -30,8 +30,12 @@ ApplyResult apply_plan(const std::vector<FileChange>& plan, const ApplyOptions& 
         try {
             for (const auto& [key, value] : change.tags)
                 file.set_tag(key, value);
-            if (change.cover)
-                file.set_cover_art_data(change.cover->data);
+            if (change.cover) {
+                if (change.cover->data && change.cover->jpeg)
+                    file.set_cover_art_data(*change.cover->data, *change.cover->jpeg);
+                else
+                    file.set_cover_art_data(change.cover->data);
+            }
             if (change.extra)
                 change.extra(file);
             file.save(options.id3v2_version);

@@ -20,6 +20,9 @@
 // leaves every picture of the file exactly as it is.
 struct CoverEdit {
     std::optional<QByteArray> data; // none removes every picture; bytes become the only one
+    // The kind written with the bytes (true JPEG, false PNG); none tells it from the bytes.
+    // A dropped image file is taken for what its name says, as the single-file drop does.
+    std::optional<bool> jpeg;
 };
 
 struct FileChange {

@@ -188,23 +188,19 @@ void Corvanel::apply_to_selected_files() {
         return;
 
     const std::vector<AudioFile*> files = files_at(audio_files, rows);
-    _capture_undo_state(files, QString("Batch save (%1 files)").arg(files.size()));
-    const int version = id3_version();
-    int saved = 0;
-    QStringList errors;
-    for (AudioFile* file : files) {
-        try {
-            for (const auto& [key, value] : changes.set)
-                file->set_tag(key, value);
-            for (const QString& key : changes.clear)
-                file->set_tag(key, QString());
-            file->save(version);
-            ++saved;
-        } catch (const std::exception& e) {
-            errors << QString("%1: %2").arg(file->filename, failure_text(e));
-            reread_from_disk(*file);
-        }
-    }
+    std::vector<std::pair<QString, QString>> tags = changes.set;
+    for (const QString& key : changes.clear)
+        tags.emplace_back(key, QString());
+    std::vector<FileChange> plan;
+    plan.reserve(files.size());
+    for (AudioFile* file : files)
+        plan.push_back({file, tags, std::nullopt, {}});
+    ApplyOptions options =
+        window_apply_options(*this, QString("Batch save (%1 files)").arg(files.size()));
+    options.reload_after_save = false;
+    const ApplyResult result = apply_plan(plan, options);
+    const int saved = result.done_count();
+    const QStringList& errors = result.errors;
     _update_rows_in_table(files);
 
     clear_tag_editor();

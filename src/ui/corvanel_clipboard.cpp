@@ -93,44 +93,23 @@ void Corvanel::_paste_column_values(const QString& name, const QString& key) {
     if (count == 0)
         return;
     const QString label = _column_label(name);
-    std::vector<AudioFile*> targets;
-    targets.reserve(size_t(count));
+    std::vector<FileChange> plan;
+    plan.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
-        targets.push_back(audio_files[size_t(i)].get());
-    _capture_undo_state(targets, QString("Paste %1 (%2 files)").arg(label).arg(count));
-
-    const int version = id3_version();
-    std::vector<AudioFile*> pasted;
-    bool current_failed = false;
-    QStringList errors;
-    for (int i = 0; i < count; ++i) {
-        AudioFile* file = targets[size_t(i)];
-        try {
-            file->set_tag(key, lines[i].trimmed());
-            file->save(version);
-            file->load();
-            pasted.push_back(file);
-        } catch (const std::exception& e) {
-            errors << QString("%1: %2").arg(file->filename, failure_text(e));
-            if (file == current_file.get()) {
-                current_failed = true;
-                reread_current_file(*this);
-            } else {
-                reread_from_disk(*file);
-            }
-        }
-    }
-    _update_rows_in_table(pasted);
+        plan.push_back({audio_files[size_t(i)].get(), {{key, lines[i].trimmed()}}, {}, {}});
+    const ApplyResult result = apply_plan(
+        plan, window_apply_options(*this, QString("Paste %1 (%2 files)").arg(label).arg(count)));
+    // Failed files were read back from disk, so their rows show what is written.
+    _update_rows_in_table(result.touched);
     // Reloading the editor would pass the typing of a file that failed off as saved.
-    if (current_file && !current_failed &&
-        std::find(targets.begin(), targets.end(), current_file.get()) != targets.end())
+    if (holds_current_file(*this, result.done))
         load_tag_editor();
-    if (!errors.isEmpty())
+    if (!result.errors.isEmpty())
         prompts().warning(this, "Paste Completed with Errors",
-                          paste_error_text(int(pasted.size()), count, errors));
+                          paste_error_text(result.done_count(), count, result.errors));
     else
         statusBar()->showMessage(
-            QString("Pasted %1 value(s) into %2").arg(pasted.size()).arg(label));
+            QString("Pasted %1 value(s) into %2").arg(result.done_count()).arg(label));
 }
 
 std::unique_ptr<QMenu> Corvanel::_copy_from_menu(QLineEdit* field, const QString& name) {

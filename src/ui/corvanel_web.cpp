@@ -5,6 +5,7 @@
 #include "model/tag_vocabulary.h"
 #include "ui/prompts.h"
 #include "ui/web_scrape_dialog.h"
+#include "ui/write_failures.h"
 
 #include <QStatusBar>
 
@@ -30,67 +31,47 @@ void Corvanel::open_web_scrape_dialog() {
 void Corvanel::_apply_web_data(const WebApplyData& data) {
     // Rows map to files by position only. Rows handed back by the dialog name their file;
     // stored rows take the loaded file at their position, and rows past the last file go.
-    struct Target {
-        AudioFile* file;
-        QString track_number;
-        QString title;
-    };
-    std::vector<Target> targets;
+    std::vector<FileChange> plan;
     for (int i = 0; i < data.tracks.size(); ++i) {
         const WebTrackRow& row = data.tracks[i];
         AudioFile* file = row.audio_file;
         if (!file && i < static_cast<int>(audio_files.size()))
             file = audio_files[static_cast<size_t>(i)].get();
-        if (file)
-            targets.push_back({file, row.track_number, row.title});
+        if (!file)
+            continue;
+        FileChange change{file, {}, std::nullopt, {}};
+        for (const auto& field : data.common)
+            if (const TagInfoEntry* info = tag_info(field.first))
+                change.tags.emplace_back(info->key, field.second);
+        // An empty number or title leaves the file's own one alone.
+        if (!row.track_number.isEmpty())
+            change.tags.emplace_back("tracknumber", row.track_number);
+        if (!row.title.isEmpty())
+            change.tags.emplace_back("title", row.title);
+        plan.push_back(std::move(change));
     }
-    if (targets.empty())
+    if (plan.empty())
         return;
 
-    std::vector<AudioFile*> files;
-    for (const Target& target : targets)
-        files.push_back(target.file);
-    _capture_undo_state(files, "Import Tags from Web");
+    const ApplyResult result =
+        apply_plan(plan, window_apply_options(*this, "Import Tags from Web"));
+    const int successes = result.done_count();
+    const QStringList& errors = result.errors;
+    const size_t target_count = plan.size();
 
-    const int version = id3_version();
-    int successes = 0;
-    QStringList errors;
-    for (const Target& target : targets) {
-        AudioFile* file = target.file;
-        try {
-            for (const auto& field : data.common)
-                if (const TagInfoEntry* info = tag_info(field.first))
-                    file->set_tag(info->key, field.second);
-            // An empty number or title leaves the file's own one alone.
-            if (!target.track_number.isEmpty())
-                file->set_tag("tracknumber", target.track_number);
-            if (!target.title.isEmpty())
-                file->set_tag("title", target.title);
-            file->save(version);
-            file->load();
-            ++successes;
-        } catch (const std::exception& e) {
-            errors << QString("%1: %2").arg(file->filename, failure_text(e));
-            // Drop what could not be written, so the table shows the file as it is on disk
-            // and no later save writes these values behind the user's back.
-            try {
-                file->load();
-            } catch (const std::exception&) {
-            }
-        }
-    }
-
-    _update_rows_in_table(files);
-    if (current_file)
+    _update_rows_in_table(result.touched);
+    // A file whose write failed keeps the typing in the editor, still unsaved; reloading the
+    // editor would pass it off as saved.
+    if (current_file && !holds_current_file(*this, result.failed))
         load_tag_editor();
     _pending_web_data.reset(); // `data` may be this very value: not used past here
 
     if (!errors.isEmpty()) {
-        prompts().warning(this, "Import Completed with Errors",
-                          error_report(QString("Applied to %1 of %2 files.\n\nErrors:\n")
-                                           .arg(successes)
-                                           .arg(targets.size()),
-                                       errors, true));
+        prompts().warning(
+            this, "Import Completed with Errors",
+            error_report(
+                QString("Applied to %1 of %2 files.\n\nErrors:\n").arg(successes).arg(target_count),
+                errors, true));
     } else {
         statusBar()->showMessage(QString("Imported tags from web to %1 files").arg(successes));
     }

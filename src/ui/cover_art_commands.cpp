@@ -32,7 +32,7 @@ void CoverArtLabel::add_cover_art(const QString& image_path) {
     // Recorded before the attempt, so the record exists also when the write fails.
     window._capture_undo_state({&file}, QString("Add cover art to %1").arg(file.filename));
     if (!file.add_cover_art(image_path, window.id3_version())) {
-        // The new cover is still waiting in memory, where the next look would show it.
+        // As on disk again, with only the typing in the editor still pending.
         reread_current_file(window);
         prompts().critical(&window, "Error", "Failed to add cover art.");
         return;
@@ -53,29 +53,37 @@ void CoverArtLabel::add_cover_art_to_selection(const QString& image_path) {
     if (!ask_yes(&window, "Confirm",
                  QString("Add cover art to %1 selected files?").arg(files.size()), QMessageBox::No))
         return;
-    window._capture_undo_state(files, QString("Add cover art to %1 files").arg(files.size()));
-    const int version = window.id3_version();
-    int added = 0;
-    for (AudioFile* file : files) {
-        try {
-            if (file->add_cover_art(image_path, version))
-                ++added;
-            else
-                reread_from_disk(*file);
-        } catch (const std::exception& e) {
-            std::cout << "Error adding cover art to " << file->filename.toStdString() << ": "
-                      << failure_text(e).toStdString() << std::endl;
-            reread_from_disk(*file);
-        }
-    }
-    // The view shows what was dropped, whatever the count.
+    // Read once for every file. When it cannot be read, each file fails with the reason, as
+    // it would on its own.
     QFile image(image_path);
-    std::optional<QPixmap> thumb;
-    QByteArray bytes;
+    std::optional<QByteArray> bytes;
+    QString read_error;
     if (image.open(QIODevice::ReadOnly)) {
         bytes = image.readAll();
-        thumb = cover_thumbnail(bytes);
+        if (image.error() != QFileDevice::NoError) {
+            read_error = image.errorString();
+            bytes.reset();
+        }
+    } else {
+        read_error = QString("%1: '%2'").arg(image.errorString(), image_path);
     }
+    std::vector<FileChange> plan;
+    plan.reserve(files.size());
+    for (AudioFile* file : files) {
+        FileChange change{file, {}, std::nullopt, {}};
+        if (bytes)
+            change.cover = CoverEdit{*bytes, cover_is_jpeg_name(image_path)};
+        else
+            change.extra = [read_error](AudioFile&) { throw AudioFileError(read_error); };
+        plan.push_back(std::move(change));
+    }
+    const ApplyResult result = apply_plan(
+        plan, window_apply_options(window, QString("Add cover art to %1 files").arg(files.size())));
+    for (const QString& error : result.errors)
+        std::cout << "Error adding cover art to " << error.toStdString() << std::endl;
+    const int added = result.done_count();
+    // The view shows what was dropped, whatever the count.
+    const std::optional<QPixmap> thumb = bytes ? cover_thumbnail(*bytes) : std::nullopt;
     if (thumb) {
         setPixmap(*thumb);
         window._update_cover_info(bytes);
@@ -98,7 +106,7 @@ void CoverArtLabel::remove_cover_art() {
     AudioFile& file = *window.current_file;
     window._capture_undo_state({&file}, QString("Remove cover art from %1").arg(file.filename));
     if (!file.remove_cover_art(window.id3_version())) {
-        // The removal is still waiting in memory, where the next look would show no cover.
+        // As on disk again, with only the typing in the editor still pending.
         reread_current_file(window);
         prompts().critical(&window, "Error", "Failed to remove cover art.");
         return;
@@ -117,21 +125,16 @@ void CoverArtLabel::remove_cover_art_from_selection() {
                  QString("Remove cover art from %1 selected files?").arg(files.size()),
                  QMessageBox::No))
         return;
-    window._capture_undo_state(files, QString("Remove cover art from %1 files").arg(files.size()));
-    const int version = window.id3_version();
-    int removed = 0;
-    for (AudioFile* file : files) {
-        try {
-            if (file->remove_cover_art(version))
-                ++removed;
-            else
-                reread_from_disk(*file);
-        } catch (const std::exception& e) {
-            std::cout << "Error removing cover art from " << file->filename.toStdString() << ": "
-                      << failure_text(e).toStdString() << std::endl;
-            reread_from_disk(*file);
-        }
-    }
+    std::vector<FileChange> plan;
+    plan.reserve(files.size());
+    for (AudioFile* file : files)
+        plan.push_back({file, {}, CoverEdit{std::nullopt, std::nullopt}, {}});
+    const ApplyResult result = apply_plan(
+        plan,
+        window_apply_options(window, QString("Remove cover art from %1 files").arg(files.size())));
+    for (const QString& error : result.errors)
+        std::cout << "Error removing cover art from " << error.toStdString() << std::endl;
+    const int removed = result.done_count();
     show_text("No cover art");
     window._update_cover_info(std::nullopt);
     window.statusBar()->showMessage(QString("Cover art removed from %1 files").arg(removed));

@@ -5,12 +5,36 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 void reread_current_file(Corvanel& window) {
+    reread_from_disk(*window.current_file);
+    keep_current_typing(window);
+}
+
+void keep_current_typing(Corvanel& window) {
     AudioFile& file = *window.current_file;
-    reread_from_disk(file);
     if (window._unsaved_changes)
         for (const auto& info : TAG_INFO())
             if (const QLineEdit* field = window.tag_inputs.value(info.name))
                 file.set_tag(info.key, field->text());
     window.update_current_row_in_table();
+}
+
+ApplyOptions window_apply_options(Corvanel& window, const QString& description) {
+    ApplyOptions options;
+    options.id3v2_version = window.id3_version();
+    options.before = [&window, description](const std::vector<AudioFile*>& files) {
+        window._capture_undo_state(files, description);
+    };
+    options.after_each = [&window](AudioFile& file, bool ok) {
+        if (!ok && window.current_file.get() == &file)
+            keep_current_typing(window);
+    };
+    return options;
+}
+
+bool holds_current_file(const Corvanel& window, const std::vector<AudioFile*>& files) {
+    return window.current_file &&
+           std::find(files.begin(), files.end(), window.current_file.get()) != files.end();
 }

@@ -1,5 +1,6 @@
 #include "edit/apply_loop.h"
 #include "fixtures.h"
+#include "picture_probe.h"
 
 #include <QFile>
 #include <QtTest>
@@ -42,6 +43,36 @@ private Q_SLOTS:
         QVERIFY(!locked->has_unsaved_changes());
         AudioFile reread(last->filepath);
         QCOMPARE(reread.get_tag("title"), QString("New"));
+    }
+
+    // Only a change that carries a cover touches pictures: a tag change leaves a back cover
+    // and a front cover as they are. A cover change replaces both with one picture of the
+    // kind the change names (PNG bytes from a file named .jpg are stored as JPEG).
+    void pictures_only_with_a_cover_change_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("mp3") << "tagged.mp3";
+        QTest::newRow("wav") << "tagged.wav";
+        QTest::newRow("flac") << "tagged.flac";
+        QTest::newRow("m4a") << "aac.m4a";
+    }
+    void pictures_only_with_a_cover_change() {
+        QFETCH(QString, fixture);
+        fixtures::Workspace ws;
+        const QString path = ws.copy(fixture);
+        picture_probe::give_two_pictures(path);
+        const QStringList before = picture_probe::pictures_in(path);
+        AudioFile file(path);
+        QVERIFY(apply_plan({{&file, {{"title", "New"}}, std::nullopt, {}}}, {}).ok());
+        QCOMPARE(AudioFile(path).get_tag("title"), QString("New"));
+        QCOMPARE(picture_probe::pictures_in(path), before);
+
+        const QByteArray png = fixtures::read(fixtures::path("cover.png"));
+        QVERIFY(apply_plan({{&file, {}, CoverEdit{png, true}, {}}}, {}).ok());
+        const bool mp4 = fixture.endsWith(".m4a");
+        QCOMPARE(picture_probe::pictures_in(path),
+                 QStringList{
+                     picture_probe::describe(mp4 ? "-" : "3", mp4 ? "jpeg" : "image/jpeg", png)});
+        QCOMPARE(file.get_cover_art_data(), std::optional<QByteArray>(png));
     }
 
     void empty_plan_calls_nothing() {
