@@ -242,6 +242,9 @@ void Corvanel::save_tags() {
         const QString text = failure_text(e);
         std::cerr << "Failed to save " << file.filepath.toStdString() << ": " << text.toStdString()
                   << std::endl;
+        // What did not reach the disk must not wait in memory for the next command that
+        // writes this file; the typing stays, still unsaved, to be saved again.
+        reread_current_file(*this);
         prompts().critical(this, "Error", QString("Failed to save: %1").arg(text));
     }
 }
@@ -256,10 +259,14 @@ void Corvanel::smart_save() {
 void Corvanel::on_file_selected() {
     sync_checkboxes_to_selection();
     if (current_file && _unsaved_changes) {
-        if (ask_yes(this, "Unsaved Changes",
-                    QString("Save changes to %1?").arg(current_file->filename), QMessageBox::Yes)) {
+        const bool save =
+            ask_yes(this, "Unsaved Changes",
+                    QString("Save changes to %1?").arg(current_file->filename), QMessageBox::Yes);
+        if (save)
             save_tags();
-        } else {
+        // The editor leaves this file: what was declined, or failed to save (the user was
+        // told), is dropped, so no later batch save, paste or drop writes it unasked.
+        if (!save || current_file->has_unsaved_changes()) {
             reread_from_disk(*current_file);
             update_current_row_in_table();
         }

@@ -1,0 +1,93 @@
+// After a write that failed, the file in memory is what is on disk: no later command writes
+// the values the user was told had failed. Only the editor's own typing is kept, while the
+// editor stays on that file.
+#include "cover_test_helpers.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+using namespace cover_test;
+
+class TestFailedWrites : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // "Save changes to …?" answered Yes, the save fails and the editor moves on to another
+    // file: the failed title must not reach the disk with the next command on that file.
+    void failed_save_on_leaving_is_not_written_later_data() {
+        QTest::addColumn<QString>("later");
+        QTest::newRow("batch save") << "batch save";
+        QTest::newRow("paste") << "paste";
+        QTest::newRow("cover drop") << "cover drop";
+    }
+    void failed_save_on_leaving_is_not_written_later() {
+        QFETCH(QString, later);
+        QApplication::clipboard()->clear();
+        WindowFixture f;
+        const QStringList paths =
+            f.load(copies({{"tagged.mp3", "a.mp3"}, {"tagged.flac", "b.flac"}}));
+        f.click_row(0);
+        f.field("Title")->setText("Typed");
+        make_read_only(paths[0]);
+        f.prompts.answers.push_back(QMessageBox::Yes);
+        f.click_row(1);
+        QCOMPARE(f.prompts.boxes().size(), 2);
+        QCOMPARE(f.prompts.boxes()[1].kind, QString("critical"));
+        QVERIFY(f.prompts.boxes()[1].text.startsWith("Failed to save: "));
+        const int title = f.column_of("Title");
+        QCOMPARE(f.cell(0, title), QString("Fixture Title"));
+        QCOMPARE(f.w().audio_files[0]->get_tag("title"), QString("Fixture Title"));
+        QVERIFY(!f.w().audio_files[0]->has_unsaved_changes());
+        QFile::setPermissions(paths[0], QFile::ReadOwner | QFile::WriteOwner);
+
+        if (later == "batch save") {
+            f.w().select_all_files();
+            f.field("Album")->setText("Later");
+            f.prompts.answers.push_back(QMessageBox::Yes);
+            f.w().apply_to_selected_files();
+        } else if (later == "paste") {
+            QApplication::clipboard()->setText("Later\nLater");
+            f.w()._paste_column_values("Album", "album");
+        } else {
+            f.click_row(0);
+            QCOMPARE(f.field("Title")->text(), QString("Fixture Title"));
+            drop(f.w().cover_label, fixtures::path("cover.png"));
+            QCOMPARE(cover_on_disk(paths[0]), fixtures::read(fixtures::path("cover.png")));
+        }
+        if (later != "cover drop")
+            QCOMPARE(on_disk(paths[0], "album"), QString("Later"));
+        QCOMPARE(on_disk(paths[0], "title"), QString("Fixture Title"));
+    }
+
+    // Ctrl+S without typing that fails leaves no copies of the fields waiting in memory.
+    void failed_save_without_typing_leaves_nothing_pending() {
+        WindowFixture f;
+        const QStringList paths = f.load(copies({{"tagged.mp3", "a.mp3"}}));
+        f.click_row(0);
+        make_read_only(paths[0]);
+        f.w().save_tags();
+        QCOMPARE(f.prompts.boxes().value(0).title, QString("Error"));
+        QVERIFY(!f.w().current_file->has_unsaved_changes());
+        QVERIFY(!f.w()._unsaved_changes);
+    }
+
+    // With typing, a failed Ctrl+S keeps exactly that typing, still unsaved, and a later
+    // save writes it.
+    void failed_save_keeps_the_typing() {
+        WindowFixture f;
+        const QStringList paths = f.load(copies({{"tagged.mp3", "a.mp3"}}));
+        f.click_row(0);
+        f.field("Title")->setText("Typed");
+        make_read_only(paths[0]);
+        f.w().save_tags();
+        QCOMPARE(f.prompts.boxes().value(0).title, QString("Error"));
+        QVERIFY(f.w()._unsaved_changes);
+        QCOMPARE(f.field("Title")->text(), QString("Typed"));
+        QCOMPARE(f.cell(0, f.column_of("Title")), QString("Typed"));
+        QFile::setPermissions(paths[0], QFile::ReadOwner | QFile::WriteOwner);
+        f.w().save_tags();
+        QCOMPARE(on_disk(paths[0], "title"), QString("Typed"));
+    }
+};
+
+QTEST_MAIN(TestFailedWrites)
+#include "test_failed_writes.moc"
