@@ -2,6 +2,7 @@
 // the values the user was told had failed. Only the editor's own typing is kept, while the
 // editor stays on that file.
 #include "cover_test_helpers.h"
+#include "ui/web_apply_data.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -86,6 +87,30 @@ private Q_SLOTS:
         QFile::setPermissions(paths[0], QFile::ReadOwner | QFile::WriteOwner);
         f.w().save_tags();
         QCOMPARE(on_disk(paths[0], "title"), QString("Typed"));
+    }
+
+    // A web import that fails on the file in the editor leaves the typing there, unsaved,
+    // and nothing of the import in memory; the other file gets the import.
+    void failed_web_import_on_the_edited_file_keeps_the_typing() {
+        WindowFixture f;
+        const QStringList paths =
+            f.load(copies({{"tagged.mp3", "a.mp3"}, {"tagged.flac", "b.flac"}}));
+        f.click_row(0);
+        f.field("Album")->setText("Typed");
+        make_read_only(paths[0]);
+        WebApplyData data;
+        data.common = {{"Artist", "From the Web"}};
+        data.tracks = {{"01", "One", nullptr}, {"02", "Two", nullptr}};
+        f.w()._apply_web_data(data);
+        QCOMPARE(f.prompts.boxes().value(0).title, QString("Import Completed with Errors"));
+        QCOMPARE(on_disk(paths[1], "artist"), QString("From the Web"));
+        AudioFile& a = *f.w().audio_files[0];
+        QCOMPARE(a.get_tag("artist"), QString("Fixture Artist"));
+        QCOMPARE(a.get_tag("album"), QString("Typed"));
+        QCOMPARE(f.field("Album")->text(), QString("Typed"));
+        QCOMPARE(f.field("Artist")->text(), QString("Fixture Artist"));
+        QVERIFY(f.w()._unsaved_changes);
+        QCOMPARE(f.cell(0, f.column_of("Artist")), QString("Fixture Artist"));
     }
 };
 
