@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QPixmap>
 #include <QString>
@@ -97,7 +98,8 @@ private:
     // Values as get_tag answers them (first values): the ten keys in TAG_INFO order, and on
     // FLAC every other Vorbis field by its lower-case name.
     std::array<QString, KNOWN_KEYS> _known;
-    std::vector<std::pair<QString, QString>> _other_values;
+    // Hashed: a file may carry tens of thousands of fields, and loading stores each one.
+    QHash<QString, QString> _other_values;
     // MP3/WAV: the first comment that is not the eng/"" one, shown once that one is removed.
     QString _comment_fallback;
     // Keys changed since the last load or save, with the value to write ("" removes).
