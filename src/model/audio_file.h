@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QMap>
-#include <QPixmap>
 #include <QString>
 
 #include <array>
@@ -52,7 +52,8 @@ public:
 
     // Cover art.
     std::optional<QByteArray> get_cover_art_data() const;
-    std::optional<QPixmap> get_cover_art() const;
+    // The cover thumbnail (see make_cover_thumbnail); a widget shows it through QPixmap.
+    std::optional<QImage> get_cover_art() const;
     bool add_cover_art(const QString& image_path, int id3v2_version = 3);
     bool remove_cover_art(int id3v2_version = 3);
     void set_cover_art_data(const std::optional<QByteArray>& data);
