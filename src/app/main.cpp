@@ -1,5 +1,6 @@
 #include "model/audio_paths.h"
 #include "ui/corvanel.h"
+#include "ui/safe_application.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -26,7 +27,7 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     try {
-        QApplication app(argc, argv);
+        SafeApplication app(argc, argv);
         const QString icon = Corvanel::resource_path("corvanel.ico");
         if (QFileInfo::exists(icon))
             app.setWindowIcon(QIcon(icon));

@@ -22,7 +22,7 @@ QString cover_json(const AudioFile& file) {
     QImageReader reader(&buffer);
     const QString format = QString::fromLatin1(reader.format()).toUpper();
     const QSize size = reader.size();
-    const auto thumb = cover_thumbnail_image(*data);
+    const CoverThumbnail thumb = make_cover_thumbnail(*data);
     JsonLine json;
     json.number("bytes", data->size())
         .str("sha1",
@@ -32,10 +32,12 @@ QString cover_json(const AudioFile& file) {
         json.number("width", size.width()).number("height", size.height());
     else
         json.null("width").null("height");
-    if (thumb)
-        json.number("thumb_width", thumb->width()).number("thumb_height", thumb->height());
+    if (!thumb.image.isNull())
+        json.number("thumb_width", thumb.image.width())
+            .number("thumb_height", thumb.image.height())
+            .null("thumb_error");
     else
-        json.null("thumb_width").null("thumb_height");
+        json.null("thumb_width").null("thumb_height").str("thumb_error", thumb.error);
     return json.text();
 }
 

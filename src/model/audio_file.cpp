@@ -109,7 +109,7 @@ void AudioFile::load() {
         _other_values.clear();
         for (auto& [key, value] : state.values)
             store(key, value);
-        _other_values.shrink_to_fit();
+        _other_values.squeeze();
         _comment_fallback = state.comment_fallback;
         _cover_size = state.cover_size;
         _cover_fingerprint = state.cover_fingerprint;
@@ -143,10 +143,7 @@ QString AudioFile::lookup(const QString& key) const {
     const int known = known_key_index(key);
     if (known >= 0)
         return _known[size_t(known)];
-    for (const auto& [k, v] : _other_values)
-        if (k == key)
-            return v;
-    return QString();
+    return _other_values.value(key);
 }
 
 void AudioFile::store(const QString& key, const QString& value) {
@@ -155,17 +152,10 @@ void AudioFile::store(const QString& key, const QString& value) {
         _known[size_t(known)] = value;
         return;
     }
-    for (auto it = _other_values.begin(); it != _other_values.end(); ++it) {
-        if (it->first == key) {
-            if (value.isEmpty())
-                _other_values.erase(it);
-            else
-                it->second = value;
-            return;
-        }
-    }
-    if (!value.isEmpty())
-        _other_values.emplace_back(key, value);
+    if (value.isEmpty())
+        _other_values.remove(key);
+    else
+        _other_values.insert(key, value);
 }
 
 QString AudioFile::get_tag(const QString& key) const {

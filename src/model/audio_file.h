@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QImage>
 #include <QMap>
-#include <QPixmap>
 #include <QString>
 
 #include <array>
@@ -51,7 +52,8 @@ public:
 
     // Cover art.
     std::optional<QByteArray> get_cover_art_data() const;
-    std::optional<QPixmap> get_cover_art() const;
+    // The cover thumbnail (see make_cover_thumbnail); a widget shows it through QPixmap.
+    std::optional<QImage> get_cover_art() const;
     // Both write at once; false when that failed, and then no cover change is left pending.
     bool add_cover_art(const QString& image_path, int id3v2_version = 3);
     bool remove_cover_art(int id3v2_version = 3);
@@ -101,7 +103,8 @@ private:
     // Values as get_tag answers them (first values): the ten keys in TAG_INFO order, and on
     // FLAC every other Vorbis field by its lower-case name.
     std::array<QString, KNOWN_KEYS> _known;
-    std::vector<std::pair<QString, QString>> _other_values;
+    // Hashed: a file may carry tens of thousands of fields, and loading stores each one.
+    QHash<QString, QString> _other_values;
     // MP3/WAV: the first comment that is not the eng/"" one, shown once that one is removed.
     QString _comment_fallback;
     // Keys changed since the last load or save, with the value to write ("" removes).

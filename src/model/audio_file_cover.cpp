@@ -23,15 +23,16 @@ std::optional<QByteArray> AudioFile::get_cover_art_data() const {
     }
 }
 
-std::optional<QPixmap> AudioFile::get_cover_art() const {
+std::optional<QImage> AudioFile::get_cover_art() const {
     const auto data = get_cover_art_data();
     if (!data)
         return std::nullopt;
-    auto pixmap = cover_thumbnail(*data);
-    if (!pixmap)
-        print_line(QStringLiteral(
-            "Error getting cover art: the bytes are not an image that can be decoded"));
-    return pixmap;
+    CoverThumbnail thumb = make_cover_thumbnail(*data);
+    if (thumb.image.isNull()) {
+        print_line(QStringLiteral("Error getting cover art: %1").arg(thumb.error));
+        return std::nullopt;
+    }
+    return std::move(thumb.image);
 }
 
 void note_cover(LoadedState& out, const char* data, qint64 size) {

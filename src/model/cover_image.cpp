@@ -57,10 +57,31 @@ QByteArray cover_fingerprint_of(const char* data, qint64 size) {
     return out;
 }
 
-std::optional<QImage> cover_thumbnail_image(const QByteArray& bytes) {
+CoverThumbnail make_cover_thumbnail(const QByteArray& bytes) {
+    CoverThumbnail out;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The header alone tells the size, before a single pixel is allocated.
+    out.declared = reader.size();
+    if (out.declared.isValid()) {
+        if (qint64(out.declared.width()) * out.declared.height() > MAX_COVER_PIXELS) {
+            out.too_large = true;
+            out.error = QStringLiteral("the picture is %1 x %2 pixels, too large to decode")
+                            .arg(out.declared.width())
+                            .arg(out.declared.height());
+            return out;
+        }
+        // JPEG decodes straight at (about) this size; other formats are shrunk by the reader.
+        if (out.declared.width() > 200 || out.declared.height() > 200)
+            reader.setScaledSize(out.declared.scaled(200, 200, Qt::KeepAspectRatio));
+    }
     QImage image;
-    if (!image.loadFromData(bytes) || image.isNull())
-        return std::nullopt;
+    if (!reader.read(&image) || image.isNull()) {
+        out.error = QStringLiteral("the bytes are not an image that can be decoded");
+        return out;
+    }
     switch (image.format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
@@ -77,18 +98,16 @@ std::optional<QImage> cover_thumbnail_image(const QByteArray& bytes) {
         image = image.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     // PNG is lossless, so encoding the thumbnail and decoding it again would give these very
     // pixels back; only the plain pixel format is kept from that round trip.
-    return image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
-                                   : image.convertToFormat(QImage::Format_RGB32);
+    out.image = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
+                                        : image.convertToFormat(QImage::Format_RGB32);
+    return out;
 }
 
-std::optional<QPixmap> cover_thumbnail(const QByteArray& bytes) {
-    const auto image = cover_thumbnail_image(bytes);
-    if (!image)
+std::optional<QImage> cover_thumbnail_image(const QByteArray& bytes) {
+    CoverThumbnail thumb = make_cover_thumbnail(bytes);
+    if (thumb.image.isNull())
         return std::nullopt;
-    QPixmap pixmap = QPixmap::fromImage(*image);
-    if (pixmap.isNull())
-        return std::nullopt;
-    return pixmap;
+    return std::move(thumb.image);
 }
 
 QString cover_format_name(const QByteArray& bytes) {

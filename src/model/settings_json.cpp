@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QSaveFile>
+
+#include <cerrno>
 
 namespace {
 
@@ -56,6 +59,23 @@ QByteArray settings_json(const QStringList& tag_order) {
     }
     out += "\n}";
     return out.toUtf8();
+}
+
+QString write_settings_file(const QString& path, const QStringList& tag_order) {
+    const QByteArray bytes = settings_json(tag_order);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    // Flushed and checked before the commit: Qt 5 commits a file whose buffered bytes failed
+    // to reach the disk, and names the failure only as "Unknown error".
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = qt_error_string(errno);
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return QString();
 }
 
 SettingsRead parse_settings(const QByteArray& bytes) {

@@ -16,6 +16,12 @@ struct SettingsRead {
     std::optional<QStringList> tag_order; // absent when the member is missing
 };
 
+// Replaces the file at `path` with settings_json(tag_order) in one step: the bytes go to a
+// temporary file beside it that takes the old file's place only once complete, so a crash or
+// a full disk leaves the previous settings as they were. Returns the reason on failure, else
+// an empty text.
+QString write_settings_file(const QString& path, const QStringList& tag_order);
+
 // Other members are ignored. A "tag_order" that is not an array of texts is an error, so a
 // hand-edited file cannot leave the table without columns of a known kind.
 SettingsRead parse_settings(const QByteArray& bytes);

@@ -66,10 +66,9 @@ void Corvanel::load_settings() {
 }
 
 void Corvanel::save_settings() {
-    QFile f(settings_file);
-    const QByteArray bytes = settings_json(tag_order);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        std::cout << "Error saving settings: " << f.errorString().toStdString() << std::endl;
+    const QString error = write_settings_file(settings_file, tag_order);
+    if (!error.isEmpty())
+        std::cout << "Error saving settings: " << error.toStdString() << std::endl;
 }
 
 int Corvanel::id3_version() const {

@@ -64,14 +64,15 @@ void Corvanel::load_batch_cover_art(const std::vector<int>& rows) {
         break;
     }
     const std::optional<QByteArray> bytes = first->get_cover_art_data();
-    const std::optional<QPixmap> thumb = bytes ? cover_thumbnail(*bytes) : std::nullopt;
-    if (!thumb) {
-        std::cout << "Error displaying cover art: the bytes are not an image that can be decoded"
+    const CoverThumbnail thumb = cover_label->show_cover(bytes);
+    if (thumb.image.isNull()) {
+        std::cout << "Error displaying cover art: "
+                  << (bytes ? thumb.error : QString("the cover could not be read")).toStdString()
                   << std::endl;
-        _set_cover_text("No cover art");
-        _update_cover_info(std::nullopt);
-        return;
+        if (!thumb.too_large) {
+            _update_cover_info(std::nullopt);
+            return;
+        }
     }
-    cover_label->setPixmap(*thumb);
     _update_cover_info(bytes);
 }

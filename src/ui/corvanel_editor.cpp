@@ -145,8 +145,7 @@ QWidget* Corvanel::create_tag_editor() {
 }
 
 void Corvanel::_set_cover_text(const QString& text) {
-    cover_label->clear();
-    cover_label->setText(text);
+    cover_label->show_text(text);
 }
 
 void Corvanel::load_tag_editor() {
@@ -174,11 +173,9 @@ void Corvanel::load_tag_editor() {
             file_info_labels.value(kInfoRows[i])->setText(info.value(kInfoKeys[i]));
     }
     const std::optional<QByteArray> bytes = current_file->get_cover_art_data();
-    const std::optional<QPixmap> thumb = current_file->get_cover_art();
-    if (thumb)
-        cover_label->setPixmap(*thumb);
-    else
-        _set_cover_text("No cover art");
+    const CoverThumbnail thumb = cover_label->show_cover(bytes);
+    if (bytes && thumb.image.isNull())
+        std::cout << "Error getting cover art: " << thumb.error.toStdString() << std::endl;
     _update_cover_info(bytes);
     _unsaved_changes = false;
 }

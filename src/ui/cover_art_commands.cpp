@@ -37,11 +37,9 @@ void CoverArtLabel::add_cover_art(const QString& image_path) {
         prompts().critical(&window, "Error", "Failed to add cover art.");
         return;
     }
-    if (const std::optional<QPixmap> thumb = file.get_cover_art())
-        setPixmap(*thumb);
-    else
-        show_text("No cover art");
-    window._update_cover_info(file.get_cover_art_data());
+    const std::optional<QByteArray> cover = file.get_cover_art_data();
+    show_cover(cover);
+    window._update_cover_info(cover);
     window.statusBar()->showMessage(QString("Cover art added to %1").arg(file.filename));
 }
 
@@ -83,14 +81,8 @@ void CoverArtLabel::add_cover_art_to_selection(const QString& image_path) {
         std::cout << "Error adding cover art to " << error.toStdString() << std::endl;
     const int added = result.done_count();
     // The view shows what was dropped, whatever the count.
-    const std::optional<QPixmap> thumb = bytes ? cover_thumbnail(*bytes) : std::nullopt;
-    if (thumb) {
-        setPixmap(*thumb);
-        window._update_cover_info(bytes);
-    } else {
-        show_text("No cover art");
-        window._update_cover_info(std::nullopt);
-    }
+    const CoverThumbnail thumb = show_cover(bytes);
+    window._update_cover_info(!thumb.image.isNull() || thumb.too_large ? bytes : std::nullopt);
     window.statusBar()->showMessage(QString("Cover art added to %1 files").arg(added));
 }
 

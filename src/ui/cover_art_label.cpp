@@ -22,6 +22,32 @@ CoverArtLabel::CoverArtLabel(QWidget* parent) : QLabel(parent) {
 void CoverArtLabel::show_text(const QString& text) {
     clear();
     setText(text);
+    _too_large_shown = false;
+}
+
+QString CoverArtLabel::too_large_text(const QSize& declared) {
+    return QString("Cover art too large\nto show\n(%1 x %2 pixels)")
+        .arg(declared.width())
+        .arg(declared.height());
+}
+
+CoverThumbnail CoverArtLabel::show_cover(const std::optional<QByteArray>& bytes) {
+    if (!bytes) {
+        show_text("No cover art");
+        return CoverThumbnail{};
+    }
+    CoverThumbnail thumb = make_cover_thumbnail(*bytes);
+    const QPixmap pixmap = QPixmap::fromImage(thumb.image);
+    if (!pixmap.isNull()) {
+        setPixmap(pixmap);
+        _too_large_shown = false;
+    } else if (thumb.too_large) {
+        show_text(too_large_text(thumb.declared));
+        _too_large_shown = true;
+    } else {
+        show_text("No cover art");
+    }
+    return thumb;
 }
 
 bool CoverArtLabel::shows_picture() const {
@@ -57,10 +83,16 @@ std::unique_ptr<QMenu> CoverArtLabel::context_menu() {
     if (!main_window)
         return nullptr;
     bool has_cover = false;
-    if (main_window->current_file)
-        has_cover = main_window->current_file->get_cover_art().has_value();
-    else if (main_window->_batch_mode())
-        has_cover = shows_picture();
+    if (main_window->current_file) {
+        // A cover too large to decode can still be saved or removed.
+        const std::optional<QByteArray> bytes = main_window->current_file->get_cover_art_data();
+        if (bytes) {
+            const CoverThumbnail thumb = make_cover_thumbnail(*bytes);
+            has_cover = !thumb.image.isNull() || thumb.too_large;
+        }
+    } else if (main_window->_batch_mode()) {
+        has_cover = shows_cover();
+    }
     if (!has_cover)
         return nullptr;
     auto menu = std::make_unique<QMenu>(this);

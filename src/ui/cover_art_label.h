@@ -1,8 +1,11 @@
 #pragma once
 
+#include "model/cover_image.h"
+
 #include <QLabel>
 
 #include <memory>
+#include <optional>
 
 class Corvanel;
 class QMenu;
@@ -21,6 +24,14 @@ public:
     void show_text(const QString& text);
     bool shows_picture() const;
 
+    // Shows the cover of `bytes`: its thumbnail, the too-large notice for a picture that is
+    // never decoded, or "No cover art" (also for no bytes). Returns what the bytes gave.
+    CoverThumbnail show_cover(const std::optional<QByteArray>& bytes);
+    // A picture or the too-large notice: a cover the menu can save or remove.
+    bool shows_cover() const { return shows_picture() || _too_large_shown; }
+    // The notice shown instead of a picture declared with more than MAX_COVER_PIXELS.
+    static QString too_large_text(const QSize& declared);
+
     // The menu the view offers now, or none when there is no cover to act on.
     std::unique_ptr<QMenu> context_menu();
 
@@ -34,6 +45,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    bool _too_large_shown = false;
+
     void add_cover_art(const QString& image_path);
     void add_cover_art_to_selection(const QString& image_path);
     void remove_cover_art_from_selection();

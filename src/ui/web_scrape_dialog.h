@@ -101,6 +101,9 @@ private:
     void _set_status(const QString& text, const char* colour_style = nullptr);
     // Lets the new status text paint before the dialog blocks; user input stays queued.
     void _repaint_now();
+    // Steps after the address check of fetch_page: download, decode, parse, show. Returns the
+    // failure to report, or an empty text.
+    QString _download_and_parse(const QString& address);
 
     std::unique_ptr<web::HttpClient> _own_client;
     web::HttpClient* _client = nullptr;

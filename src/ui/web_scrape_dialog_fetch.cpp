@@ -66,30 +66,35 @@ void WebScrapeDialog::fetch_page() {
     _repaint_now();
     _count_warning_posted = false;
 
-    QString error;
-    const web::HttpResponse response =
-        _client->get(QUrl(address), web::PAGE_USER_AGENT, site.page_timeout_ms);
-    if (!response.ok) {
-        error = response.error;
-    } else {
-        const web::DecodedText page =
-            web::decode_by_content_type(response.body, response.content_type);
-        web::ParserKind kind = web::ParserKind::Page;
-        web::ParseResult result;
-        if (!page.ok)
-            error = page.error;
-        else if (web::parse_downloaded_page(address, page.text, &kind, &result, &error,
-                                            site.domain))
-            _show_parse_result(result);
-        else if (error.isEmpty())
-            error = QStringLiteral("The page could not be read");
-    }
+    // An address that does not parse loses its text on the way to the client, so it is
+    // checked here, where the error can still name what was typed.
+    QString error = web::address_problem(address);
+    if (error.isEmpty())
+        error = _download_and_parse(address);
 
     if (!error.isEmpty())
         _set_status(QStringLiteral("Error: %1").arg(error));
     else if (!_count_warning_posted)
         _set_status(QStringLiteral("Fetched successfully. Review and edit before applying."));
     fetch_btn->setEnabled(true);
+}
+
+QString WebScrapeDialog::_download_and_parse(const QString& address) {
+    const web::HttpResponse response =
+        _client->get(QUrl(address), web::PAGE_USER_AGENT, site.page_timeout_ms);
+    if (!response.ok)
+        return response.error;
+    const web::DecodedText page = web::decode_by_content_type(response.body, response.content_type);
+    if (!page.ok)
+        return page.error;
+    web::ParserKind kind = web::ParserKind::Page;
+    web::ParseResult result;
+    QString error;
+    if (web::parse_downloaded_page(address, page.text, &kind, &result, &error, site.domain)) {
+        _show_parse_result(result);
+        return QString();
+    }
+    return error.isEmpty() ? QStringLiteral("The page could not be read") : error;
 }
 
 void WebScrapeDialog::open_url_in_browser() {

@@ -20,19 +20,23 @@ QString shown(const QUrl& url) {
     return url.toDisplayString();
 }
 
-QString address_problem(const QUrl& url) {
+// `name` is how the address is shown: an address that does not parse has no text of its own.
+QString address_problem(const QUrl& url, const QString& name) {
     if (url.scheme().isEmpty())
         return QStringLiteral("Invalid address '%1': no scheme given (http:// or https://)")
-            .arg(shown(url));
+            .arg(name);
     if (!is_web_scheme(url))
-        return QStringLiteral("Invalid address '%1': only http and https are supported")
-            .arg(shown(url));
+        return QStringLiteral("Invalid address '%1': only http and https are supported").arg(name);
     if (!url.isValid() || url.host().isEmpty())
-        return QStringLiteral("Invalid address '%1'").arg(shown(url));
+        return QStringLiteral("Invalid address '%1'").arg(name);
     return QString();
 }
 
 } // namespace
+
+QString address_problem(const QString& address) {
+    return address_problem(QUrl(address), address);
+}
 
 NetworkHttpClient::NetworkHttpClient(QNetworkAccessManager* manager)
     : _manager(manager ? manager : new QNetworkAccessManager()), _owns_manager(!manager) {}
@@ -44,7 +48,10 @@ NetworkHttpClient::~NetworkHttpClient() {
 
 HttpResponse NetworkHttpClient::get(const QUrl& url, const QByteArray& user_agent, int timeout_ms) {
     HttpResponse response;
-    response.error = address_problem(url);
+    // An address that does not parse keeps no text to name it by; Qt's reason quotes it.
+    response.error = url.isValid() || !url.toString().isEmpty()
+                         ? address_problem(url, shown(url))
+                         : QStringLiteral("Invalid address: %1").arg(url.errorString());
     if (!response.error.isEmpty())
         return response;
 
@@ -62,6 +69,11 @@ HttpResponse NetworkHttpClient::get(const QUrl& url, const QByteArray& user_agen
     bool timed_out = false;
     bool too_large = false;
 
+    // The address whose answer is being read. The reply's own address moves on to the target
+    // also for a redirect that is then refused, so it cannot name the address that redirected.
+    QUrl answering = url;
+    QObject::connect(reply.data(), &QNetworkReply::redirected, &loop,
+                     [&](const QUrl& target) { answering = target; });
     QObject::connect(reply.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(reply.data(), &QNetworkReply::downloadProgress, &loop,
                      [&](qint64 received, qint64) {
@@ -99,13 +111,14 @@ HttpResponse NetworkHttpClient::get(const QUrl& url, const QByteArray& user_agen
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     response.status = status.isValid() ? status.toInt() : 0;
-    response.content_type = reply->rawHeader("Content-Type");
+    response.content_type = last_header_value(reply->rawHeader("Content-Type"));
     const QByteArray location = reply->rawHeader("Location");
     if (response.status >= 300 && response.status <= 399 && !location.isEmpty()) {
         // Qt stopped at this redirect: too many of them, an unsupported scheme or a step
         // down from https to http.
-        response.error = QStringLiteral("Redirect from '%1' to '%2' not followed")
-                             .arg(shown(reply->url()), QString::fromUtf8(location));
+        response.error =
+            QStringLiteral("Redirect from '%1' to '%2' not followed")
+                .arg(shown(answering), shown(answering.resolved(QUrl::fromEncoded(location))));
     } else if (response.status != 0 && (response.status < 200 || response.status > 299)) {
         const QString reason =
             reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
@@ -121,6 +134,18 @@ HttpResponse NetworkHttpClient::get(const QUrl& url, const QByteArray& user_agen
     }
     reply->deleteLater();
     return response;
+}
+
+QByteArray last_header_value(const QByteArray& header) {
+    bool quoted = false;
+    int start = 0;
+    for (int i = 0; i < header.size(); ++i) {
+        if (header.at(i) == '"')
+            quoted = !quoted;
+        else if (header.at(i) == ',' && !quoted)
+            start = i + 1;
+    }
+    return header.mid(start).trimmed();
 }
 
 QByteArray charset_of_content_type(const QByteArray& content_type) {

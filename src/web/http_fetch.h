@@ -62,6 +62,16 @@ private:
     bool _owns_manager;
 };
 
+// Why an address typed by the user cannot be requested (no scheme, a scheme other than http
+// and https, no host), naming it as typed; empty when it can be. NetworkHttpClient::get makes
+// the same checks, but an address that does not parse at all reaches it without its text.
+QString address_problem(const QString& address);
+
+// The last of the comma-separated values of a header that has a single value. After a
+// redirect, Qt can join the headers of the redirect answer with those of the answer that
+// follows ("text/plain, text/html; charset=Shift_JIS"); the last one is the final answer's.
+QByteArray last_header_value(const QByteArray& header);
+
 // The charset parameter of a Content-Type header value ("text/html; charset=Shift_JIS"),
 // unquoted; empty when the header names none.
 QByteArray charset_of_content_type(const QByteArray& content_type);

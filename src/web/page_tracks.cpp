@@ -10,14 +10,17 @@ namespace web {
 namespace {
 
 const QRegularExpression& line_form(int i) {
+    // Shop pages, Japanese ones above all, number their lines with full-width digits and
+    // space them with U+3000: \d and \s must be the Unicode classes.
+    constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
     static const QRegularExpression forms[] = {
-        QRegularExpression(QStringLiteral("^(\\d{1,3})\\s*\\.\\s*(.+)$")),
-        QRegularExpression(QStringLiteral("^(\\d{1,3})\\s*[)）]\\s*(.+)$")),
-        QRegularExpression(QStringLiteral("^(\\d{1,3})\\s*[-–—]\\s+(.+)$")),
-        QRegularExpression(QStringLiteral("^(\\d{1,3})\\s{2,}(.+)$")),
-        QRegularExpression(QStringLiteral("^#\\s*(\\d{1,3})\\s+(.+)$")),
-        QRegularExpression(QStringLiteral("^[Tt]rack\\s*(\\d{1,3})\\s+(.+)$")),
-        QRegularExpression(QStringLiteral("^[Mm]-?(\\d{1,3})\\s+(.+)$")),
+        QRegularExpression(QStringLiteral("^(\\d{1,3})\\s*\\.\\s*(.+)$"), unicode),
+        QRegularExpression(QStringLiteral("^(\\d{1,3})\\s*[)）]\\s*(.+)$"), unicode),
+        QRegularExpression(QStringLiteral("^(\\d{1,3})\\s*[-–—]\\s+(.+)$"), unicode),
+        QRegularExpression(QStringLiteral("^(\\d{1,3})\\s{2,}(.+)$"), unicode),
+        QRegularExpression(QStringLiteral("^#\\s*(\\d{1,3})\\s+(.+)$"), unicode),
+        QRegularExpression(QStringLiteral("^[Tt]rack\\s*(\\d{1,3})\\s+(.+)$"), unicode),
+        QRegularExpression(QStringLiteral("^[Mm]-?(\\d{1,3})\\s+(.+)$"), unicode),
     };
     return forms[i];
 }
@@ -59,15 +62,13 @@ ParsedTracks numbered_lines(const QString& text) {
             const QRegularExpressionMatch m = line_form(f).match(line);
             if (!m.hasMatch())
                 continue;
-            QString number = m.captured(1);
-            int zeros = 0;
-            while (zeros < number.size() && number.at(zeros) == QLatin1Char('0'))
-                ++zeros;
-            number = zeros == number.size() ? QStringLiteral("1") : number.mid(zeros);
+            // Written with ASCII digits whatever digits the page used: players do not read
+            // full-width ones in a track number. Only zeros count as 1.
+            const int number = number_value(m.captured(1));
             const QString title = m.captured(2).trimmed();
             if (!title.isEmpty() && title.size() <= 200 && !looks_like_price(title) &&
                 !starts_with_date(title))
-                entries.append({number.rightJustified(2, QLatin1Char('0')), title});
+                entries.append({pad_number(number == 0 ? 1 : number), title});
             break;
         }
     }
@@ -89,9 +90,12 @@ QVector<ParsedTracks> ordered_lists(const QString& source) {
         int position = 0;
         for (const Element& item : items) {
             ++position;
-            QString title = decode_html(
-                remove_tags(source.mid(item.content_start, item.content_end - item.content_start))
-                    .trimmed());
+            // Trimmed again once decoded: "&#160;" at either end is white space only then.
+            QString title =
+                decode_html(remove_tags(source.mid(item.content_start,
+                                                   item.content_end - item.content_start))
+                                .trimmed())
+                    .trimmed();
             const QRegularExpressionMatch m = numbered.match(title);
             if (m.hasMatch())
                 title = m.captured(1).trimmed();

@@ -138,7 +138,9 @@ QString strip_japanese_brackets(const QString& title) {
 }
 
 QString clean_track_title(const QString& cell) {
-    QString t = strip_japanese_brackets(cell);
+    // Trimmed here although the cell text was trimmed before decoding: a reference such as
+    // "&#160;" next to a quote becomes white space only now, and would hide that quote.
+    QString t = strip_japanese_brackets(cell.trimmed());
     const int n = t.size();
     if (n >= 2 && t.at(0) == QLatin1Char('"')) {
         // The closing quote is the last one that is followed by nothing or by a part in

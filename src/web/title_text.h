@@ -9,8 +9,8 @@ namespace web {
 // one-line title.
 QString strip_japanese_brackets(const QString& title);
 
-// A track-list table's title cell: Japanese brackets removed, an enclosing pair of double
-// quotes removed (a parenthesised note after the closing quote stays), further double quotes
+// A track-list table's decoded title cell: trimmed, Japanese brackets removed, an enclosing pair of
+// double quotes removed (a parenthesised note after the closing quote stays), further double quotes
 // at both ends removed, trimmed.
 QString clean_track_title(const QString& cell);
 

@@ -112,8 +112,8 @@ private Q_SLOTS:
              {"file_type", "sample_rate", "bit_depth", "codec", "duration", "modified_date"})
             expected_keys << QString("info.") + k;
         expected_keys << "cover";
-        for (const char* k :
-             {"bytes", "sha1", "format", "width", "height", "thumb_width", "thumb_height"})
+        for (const char* k : {"bytes", "sha1", "format", "width", "height", "thumb_width",
+                              "thumb_height", "thumb_error"})
             expected_keys << QString("cover.") + k;
         expected_keys << "riff_info";
         QCOMPARE(keys_in_order(r.lines[0]), expected_keys);

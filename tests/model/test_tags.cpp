@@ -341,6 +341,40 @@ private Q_SLOTS:
         QCOMPARE(AudioFile(path).get_tag("grouping"), QString("Strings"));
     }
 
+    // Tens of thousands of fields are read in one pass, not one scan of the list per field;
+    // every one answers, the first value of a repeated field first, and a save keeps them.
+    void flac_with_many_fields() {
+        constexpr int FIELDS = 50000;
+        fixtures::Workspace ws;
+        const QString path = ws.copy("tagged.flac");
+        const QByteArray name = QFile::encodeName(path);
+        {
+            TagLib::FLAC::File raw(tl_name(name), false);
+            TagLib::Ogg::XiphComment* xiph = raw.xiphComment(true);
+            for (int i = 0; i < FIELDS; ++i)
+                xiph->addField(TagLib::String("FIELD") + TagLib::String::number(i),
+                               TagLib::String("value ") + TagLib::String::number(i), false);
+            xiph->addField("FIELD7", "second value", false);
+            QVERIFY(raw.save());
+        }
+        AudioFile f(path);
+        for (int i : {0, 1, 7, 12345, FIELDS - 1})
+            QCOMPARE(f.get_tag(QString("field%1").arg(i)), QString("value %1").arg(i));
+        QCOMPARE(f.get_tag("FIELD49999"), QString("value 49999"));
+        QCOMPARE(f.get_tag(QString("field%1").arg(FIELDS)), QString());
+        QCOMPARE(f.get_tag("title"), QString("Fixture Title"));
+        f.set_tag("field3", "");
+        f.set_tag("field4", "changed");
+        QCOMPARE(f.get_tag("field3"), QString());
+        f.save();
+        f.load();
+        QCOMPARE(f.get_tag("field3"), QString());
+        QCOMPARE(f.get_tag("field4"), QString("changed"));
+        QCOMPARE(f.get_tag("field7"), QString("value 7"));
+        QCOMPARE(f.get_tag(QString("field%1").arg(FIELDS - 1)),
+                 QString("value %1").arg(FIELDS - 1));
+    }
+
     // A name Vorbis comments cannot carry would vanish on save; it is refused at once instead.
     void flac_refuses_field_names_vorbis_cannot_store() {
         fixtures::Workspace ws;

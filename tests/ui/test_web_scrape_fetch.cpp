@@ -95,6 +95,7 @@ private Q_SLOTS:
     void fetch_failures_keep_the_fields_data();
     void fetch_failures_keep_the_fields();
     void fetch_with_an_empty_address_does_nothing();
+    void address_without_scheme_is_named_as_typed();
     void count_warning_outlives_the_fetch();
     void search_finds_and_fetches_the_article();
     void search_without_album_asks_for_one();
@@ -245,6 +246,18 @@ void TestWebScrapeFetch::fetch_failures_keep_the_fields() {
     QCOMPARE(dialog.common_inputs["Album"]->text(), QString("Old Album"));
     QCOMPARE(dialog.common_inputs["Genre"]->text(), QString("Jazz"));
     QCOMPARE(column(dialog.track_table, 1), (QStringList{"Kept", ""}));
+    QVERIFY(dialog.fetch_btn->isEnabled());
+}
+
+void TestWebScrapeFetch::address_without_scheme_is_named_as_typed() {
+    WebScrapeDialog dialog({}, nullptr, site);
+    const QString typed = pages->host() + "/wiki/x"; // "127.0.0.1:port/wiki/x"
+    dialog.url_input->setText(" " + typed + " ");
+    dialog.fetch_page();
+    QCOMPARE(
+        dialog.status_label->text(),
+        QString("Error: Invalid address '%1': no scheme given (http:// or https://)").arg(typed));
+    QVERIFY(pages->requests().isEmpty());
     QVERIFY(dialog.fetch_btn->isEnabled());
 }
 

@@ -10,6 +10,9 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -68,6 +71,30 @@ struct Response {
     }
 };
 
+// Accepts plain connections, or TLS ones once it has a certificate and its key.
+class ListeningSocket : public QTcpServer {
+public:
+    QSslCertificate certificate;
+    QSslKey key;
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        if (certificate.isNull()) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto* socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(certificate);
+        socket->setPrivateKey(key);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+};
+
 class LocalHttpServer : public QObject {
 public:
     using Handler = std::function<Response(const Request&)>;
@@ -81,7 +108,16 @@ public:
     bool listening() const { return _server.isListening(); }
     quint16 port() const { return _server.serverPort(); }
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
-    QString url(const QString& path) const { return QStringLiteral("http://") + host() + path; }
+    QString url(const QString& path) const {
+        return (_server.certificate.isNull() ? QStringLiteral("http://")
+                                             : QStringLiteral("https://")) +
+               host() + path;
+    }
+    // Serves https from now on, with this certificate (the client has to accept it).
+    void use_tls(const QSslCertificate& certificate, const QSslKey& key) {
+        _server.certificate = certificate;
+        _server.key = key;
+    }
 
     // Exact request targets first, then the handler, else 404.
     void route(const QByteArray& target, const Response& response) { _routes[target] = response; }
@@ -141,7 +177,7 @@ private:
         socket->disconnectFromHost();
     }
 
-    QTcpServer _server;
+    ListeningSocket _server;
     QMap<QByteArray, Response> _routes;
     Handler _handler;
     QList<Request> _requests;

@@ -3,6 +3,9 @@
 #include "local_http_server.h"
 #include "web/http_fetch.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
 #include <QtTest>
 
 using namespace web;
@@ -12,10 +15,48 @@ Q_DECLARE_METATYPE(testweb::Response)
 using testweb::LocalHttpServer;
 using testweb::Response;
 
+namespace {
+
+// A certificate made for this run with the openssl tool, so no key is kept with the sources.
+// False, with the reason, where the machine cannot make or use one.
+bool make_certificate(const QString& dir, QSslCertificate* certificate, QSslKey* key,
+                      QString* why) {
+    if (!QSslSocket::supportsSsl()) {
+        *why = "Qt has no TLS support here";
+        return false;
+    }
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                              "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", dir + "/key.pem",
+                              "-out", dir + "/cert.pem", "-days", "1", "-subj", "/CN=127.0.0.1"});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0) {
+        *why = "the openssl tool could not make a certificate";
+        return false;
+    }
+    QFile cert_file(dir + "/cert.pem");
+    QFile key_file(dir + "/key.pem");
+    if (!cert_file.open(QIODevice::ReadOnly) || !key_file.open(QIODevice::ReadOnly)) {
+        *why = "the certificate files are missing";
+        return false;
+    }
+    *certificate = QSslCertificate(cert_file.readAll(), QSsl::Pem);
+    *key = QSslKey(key_file.readAll(), QSsl::Ec, QSsl::Pem);
+    if (certificate->isNull() || key->isNull()) {
+        *why = "the certificate could not be read";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 class TestFetch : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void last_header_value_data();
+    void last_header_value();
     void charset_parameter_data();
     void charset_parameter();
     void decoding_data();
@@ -28,7 +69,33 @@ private Q_SLOTS:
     void an_answer_too_large_is_refused();
     void addresses_that_are_not_web_pages_data();
     void addresses_that_are_not_web_pages();
+    void typed_addresses_are_named_as_typed_data();
+    void typed_addresses_are_named_as_typed();
+    void refused_redirect_names_both_addresses_data();
+    void refused_redirect_names_both_addresses();
 };
+
+void TestFetch::last_header_value_data() {
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("one") << QByteArray("text/html; charset=UTF-8")
+                         << QByteArray("text/html; charset=UTF-8");
+    QTest::newRow("redirect answer folded in")
+        << QByteArray("text/plain, text/html; charset=Shift_JIS")
+        << QByteArray("text/html; charset=Shift_JIS");
+    QTest::newRow("two redirects folded in")
+        << QByteArray("text/plain; charset=ISO-8859-1, text/plain,text/html")
+        << QByteArray("text/html");
+    QTest::newRow("comma inside quotes")
+        << QByteArray("text/html; x=\"a, b\"") << QByteArray("text/html; x=\"a, b\"");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void TestFetch::last_header_value() {
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, value);
+    QCOMPARE(web::last_header_value(header), value);
+}
 
 void TestFetch::charset_parameter_data() {
     QTest::addColumn<QByteArray>("content_type");
@@ -187,6 +254,78 @@ void TestFetch::addresses_that_are_not_web_pages() {
     QVERIFY(!response.ok);
     QVERIFY(!response.error.isEmpty());
     QVERIFY(response.body.isEmpty());
+}
+
+void TestFetch::typed_addresses_are_named_as_typed_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("error");
+    const QString no_scheme("Invalid address '%1': no scheme given (http:// or https://)");
+    // With a port, the text does not even parse as an address without a scheme.
+    QTest::newRow("host and port")
+        << "127.0.0.1:8080/wiki/x" << no_scheme.arg("127.0.0.1:8080/wiki/x");
+    QTest::newRow("host") << "en.wikipedia.org/wiki/Truth"
+                          << no_scheme.arg("en.wikipedia.org/wiki/Truth");
+    QTest::newRow("ftp") << "ftp://127.0.0.1/page"
+                         << "Invalid address 'ftp://127.0.0.1/page': only http and https are "
+                            "supported";
+    QTest::newRow("no host") << "http:///page"
+                             << "Invalid address 'http:///page'";
+    QTest::newRow("web page") << "https://en.wikipedia.org/wiki/Truth" << QString();
+}
+
+void TestFetch::typed_addresses_are_named_as_typed() {
+    QFETCH(QString, address);
+    QFETCH(QString, error);
+    QCOMPARE(address_problem(address), error);
+    // The client refuses the same addresses, before anything is sent.
+    if (!error.isEmpty()) {
+        NetworkHttpClient client;
+        const HttpResponse response = client.get(QUrl(address), "test-agent", 300);
+        QVERIFY(!response.ok);
+        QVERIFY2(response.error.startsWith("Invalid address"), qPrintable(response.error));
+    }
+}
+
+void TestFetch::refused_redirect_names_both_addresses_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("https to http") << true << "/start";
+    QTest::newRow("https to http after a followed redirect") << true << "/hop";
+    QTest::newRow("http to a local file") << false << "/start";
+}
+
+void TestFetch::refused_redirect_names_both_addresses() {
+    QFETCH(bool, tls);
+    QFETCH(QString, path);
+    LocalHttpServer plain;
+    plain.route("/target", Response::ok("the page"));
+    LocalHttpServer first;
+    QTemporaryDir dir;
+    if (tls) {
+        QSslCertificate certificate;
+        QSslKey key;
+        QString why;
+        if (!make_certificate(dir.path(), &certificate, &key, &why))
+            QSKIP(qPrintable(why));
+        first.use_tls(certificate, key);
+    }
+    const QString target = tls ? plain.url("/target") : QString("file:///etc/hostname");
+    first.route("/hop", Response::redirect("/start"));
+    first.route("/start", Response::redirect(target.toUtf8()));
+
+    QNetworkAccessManager manager;
+    QObject::connect(&manager, &QNetworkAccessManager::sslErrors, &manager,
+                     [](QNetworkReply* reply, const QList<QSslError>&) {
+                         reply->ignoreSslErrors(); // the certificate of this test
+                     });
+    NetworkHttpClient client(&manager);
+    const HttpResponse response = client.get(QUrl(first.url(path)), "test-agent", 10000);
+
+    QVERIFY(!response.ok);
+    QCOMPARE(response.status, 302);
+    QCOMPARE(response.error,
+             QString("Redirect from '%1' to '%2' not followed").arg(first.url("/start"), target));
+    QVERIFY(plain.requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFetch)

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void validates_sequence();
     void longest_candidate_wins();
     void ordered_list_counts_every_item();
+    void ordered_list_titles_trimmed_after_decoding();
     void halves_doubled_list();
 };
 
@@ -175,6 +176,20 @@ void TestPageParser::numbered_lines_data() {
         << "01:A 02:B 03:C";
     QTest::newRow("single space needs a dot") << "1 A\n2 B\n3 C"
                                               << "";
+    // Full-width digits and ideographic or no-break spaces, as Japanese shop pages write them;
+    // the numbers come out in ASCII digits.
+    QTest::newRow("unicode digits and spaces")
+        << QString::fromUtf8("１. First Song\n２. Second Song\n3.\u3000Third Song\n"
+                             "4\u3000\u3000Fourth Song")
+        << "01:First Song 02:Second Song 03:Third Song 04:Fourth Song";
+    QTest::newRow("full-width zero and two digits")
+        << QString::fromUtf8("０. Intro\n２） B\n３ - C\n\n８. H\n９. I\n１０. J")
+        << "01:Intro 02:B 03:C";
+    QTest::newRow("full-width numbers above nine")
+        << QString::fromUtf8("８. H\n９. I\n１０. J") << "08:H 09:I 10:J";
+    QTest::newRow("no-break spaces")
+        << QString::fromUtf8("1 -\u00A0A\n#2\u00A0B\nTrack\u00A03\u00A0C\nM-4\u00A0D")
+        << "01:A 02:B 03:C 04:D";
 }
 
 void TestPageParser::numbered_lines() {
@@ -209,6 +224,12 @@ void TestPageParser::longest_candidate_wins() {
     QCOMPARE(_extract_tracks(lines, twelve).size(), 12);
     QCOMPARE(_extract_tracks(lines, "<OL>" + ten_items + "</OL>").at(0).title,
              QStringLiteral("Line 1"));
+}
+
+void TestPageParser::ordered_list_titles_trimmed_after_decoding() {
+    const QString list = QStringLiteral(
+        "<ol><li>One&#160;</li><li>&nbsp;Two</li><li>&#x3000;Three&#12288;</li></ol>");
+    QCOMPARE(numbers(_extract_tracks(QString(), list)), QStringLiteral("01:One 02:Two 03:Three"));
 }
 
 void TestPageParser::ordered_list_counts_every_item() {

@@ -104,6 +104,15 @@ void TestWikipediaTracklist::cleans_titles_data() {
                                      << "Song (remix)";
     QTest::newRow("markup") << "<a href=\"/wiki/S\">\"Song\"</a> <small>(feat. X)</small>"
                             << "Song (feat. X)";
+    // Older articles put a no-break space after the closing quote; it is white space only
+    // once decoded, and must not hide that quote.
+    QTest::newRow("no-break space after the quote")
+        << "\"<a href=\"/wiki/L\" title=\"L\">Let's Get It On</a>\" &#160;"
+        << "Let's Get It On";
+    QTest::newRow("no-break spaces around") << "&nbsp;\"Song\"&#xA0;"
+                                            << "Song";
+    QTest::newRow("no-break space before kagi")
+        << QString::fromUtf8("&#160;『曲名』") << QString::fromUtf8("曲名");
 }
 
 void TestWikipediaTracklist::cleans_titles() {
