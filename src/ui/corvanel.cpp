@@ -77,7 +77,7 @@ int Corvanel::id3_version() const {
 }
 
 void Corvanel::init_ui() {
-    setWindowTitle("Corvanel v1.1");
+    setWindowTitle(QStringLiteral("Corvanel v" CORVANEL_VERSION_SHORT));
     setGeometry(100, 100, 1200, 900);
 
     auto* central = new QWidget(this);
