@@ -1,6 +1,7 @@
 #include "ui/corvanel.h"
 
 #include "model/settings_json.h"
+#include "model/settings_location.h"
 #include "model/tag_vocabulary.h"
 #include "ui/centered_checkbox_style.h"
 #include "ui/prompts.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTableWidget>
@@ -30,9 +32,7 @@
 
 Corvanel::Corvanel(QWidget* parent, const QString& settings_path) : QMainWindow(parent) {
     settings_file =
-        settings_path.isEmpty()
-            ? QDir(QCoreApplication::applicationDirPath()).filePath("corvanel_settings.json")
-            : settings_path;
+        settings_path.isEmpty() ? settings_file_path(current_settings_places()) : settings_path;
     tag_order = default_tag_order();
     load_settings();
     init_ui();
@@ -66,6 +66,10 @@ void Corvanel::load_settings() {
 }
 
 void Corvanel::save_settings() {
+    // The user's configuration folder may not exist yet; a folder beside the program does.
+    const QString folder = QFileInfo(settings_file).absolutePath();
+    if (folder == QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        QDir().mkpath(folder);
     QFile f(settings_file);
     const QByteArray bytes = settings_json(tag_order);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
