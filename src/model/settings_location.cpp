@@ -30,6 +30,13 @@ bool folder_is_writable(const QString& dir) {
     return info.isDir() && info.isWritable();
 }
 
+bool make_settings_folder(const QString& settings_file) {
+    const QString folder = QFileInfo(settings_file).absolutePath();
+    if (folder == QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        QDir().mkpath(folder);
+    return QFileInfo(folder).isDir();
+}
+
 SettingsPlaces current_settings_places() {
     SettingsPlaces places;
     places.program_dir = QCoreApplication::applicationDirPath();

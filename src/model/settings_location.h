@@ -23,6 +23,11 @@ bool is_installed_copy(const QString& program_dir);
 // Whether this process may create files in `dir` (false for a missing folder).
 bool folder_is_writable(const QString& dir);
 
+// Creates the folder of `settings_file` when it is the user's configuration folder, which a
+// new user does not have yet; any other missing folder stays missing, and the save that
+// follows reports it. Gives whether the folder exists afterwards.
+bool make_settings_folder(const QString& settings_file);
+
 // The places of this run: the executable's folder and QStandardPaths::AppConfigLocation.
 // Needs the application object, whose name the configuration folder carries.
 SettingsPlaces current_settings_places();

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTableWidget>
@@ -66,10 +65,7 @@ void Corvanel::load_settings() {
 }
 
 void Corvanel::save_settings() {
-    // The user's configuration folder may not exist yet; a folder beside the program does.
-    const QString folder = QFileInfo(settings_file).absolutePath();
-    if (folder == QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-        QDir().mkpath(folder);
+    make_settings_folder(settings_file);
     QFile f(settings_file);
     const QByteArray bytes = settings_json(tag_order);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())

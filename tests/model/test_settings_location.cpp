@@ -5,6 +5,7 @@
 #include "model/settings_location.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QtTest>
 
 class TestSettingsLocation : public QObject {
@@ -58,6 +59,23 @@ private Q_SLOTS:
                         "[Desktop Entry]\n");
         QVERIFY(is_installed_copy(bin));
         QVERIFY(!is_installed_copy(root.filePath("build/src/app")));
+    }
+
+    // A new user has no configuration folder yet; the first save makes it. A missing folder
+    // anywhere else is not made up, so the save reports it instead of writing somewhere new.
+    void makes_only_the_configuration_folder() {
+        QStandardPaths::setTestModeEnabled(true);
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        QVERIFY(!config.isEmpty());
+        QDir(config).removeRecursively();
+        QVERIFY(make_settings_folder(QDir(config).filePath("corvanel_settings.json")));
+        QVERIFY(QFileInfo(config).isDir());
+        QDir(config).removeRecursively();
+
+        fixtures::Workspace ws;
+        QVERIFY(make_settings_folder(ws.file("corvanel_settings.json")));
+        QVERIFY(!make_settings_folder(ws.file("missing/corvanel_settings.json")));
+        QVERIFY(!QFileInfo::exists(ws.file("missing")));
     }
 
     void tells_a_writable_folder() {
