@@ -2,12 +2,16 @@
 #   make run [ARGS="file.mp3 folder"]   build and start the program
 #   make test                           build and run every test
 #   make bench ARGS="load DIR"          build and run the benchmark
+#   make install [PREFIX=/usr/local]    build and install (DESTDIR is honoured)
+#   make package                        build the Debian package build/corvanel_*.deb
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libtag1-dev \
-            libqt5network5 libqt5svg5 qt5-image-formats-plugins fonts-dejavu-core ca-certificates
+            libqt5network5 libqt5svg5 qt5-image-formats-plugins fonts-dejavu-core ca-certificates \
+            desktop-file-utils appstream groff-base dpkg-dev file
+PREFIX ?= /usr/local
 
 # Everything after "--" on the command line is passed on to the program too.
 ifeq (run,$(firstword $(MAKECMDGOALS)))
@@ -17,7 +21,7 @@ ifeq (run,$(firstword $(MAKECMDGOALS)))
   endif
 endif
 
-.PHONY: deps configure build run test bench format clean
+.PHONY: deps configure build run test bench install package format clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -43,6 +47,12 @@ test: build
 
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/corvanel-bench $(ARGS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -1,15 +1,16 @@
+#include "app_identity.h"
+#include "command_line.h"
 #include "model/audio_paths.h"
 #include "ui/corvanel.h"
 #include "ui/safe_application.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -26,14 +27,17 @@ int fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = answer_before_application(argc, argv))
+        return *status;
     try {
         SafeApplication app(argc, argv);
-        const QString icon = Corvanel::resource_path("corvanel.ico");
-        if (QFileInfo::exists(icon))
-            app.setWindowIcon(QIcon(icon));
+        const CommandLine command = parse_command_line(app.arguments());
+        if (command.action != CommandLine::Action::Open)
+            return answer_command_line(command);
+        set_application_identity(app);
         auto* window = new Corvanel; // lives until the process ends
         window->show();
-        const QStringList files = audio_files_from_arguments(app.arguments().mid(1));
+        const QStringList files = audio_files_from_arguments(command.paths);
         if (!files.isEmpty())
             window->load_files(files);
         const int code = app.exec();

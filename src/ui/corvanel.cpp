@@ -1,6 +1,7 @@
 #include "ui/corvanel.h"
 
 #include "model/settings_json.h"
+#include "model/settings_location.h"
 #include "model/tag_vocabulary.h"
 #include "ui/centered_checkbox_style.h"
 #include "ui/prompts.h"
@@ -30,9 +31,7 @@
 
 Corvanel::Corvanel(QWidget* parent, const QString& settings_path) : QMainWindow(parent) {
     settings_file =
-        settings_path.isEmpty()
-            ? QDir(QCoreApplication::applicationDirPath()).filePath("corvanel_settings.json")
-            : settings_path;
+        settings_path.isEmpty() ? settings_file_path(current_settings_places()) : settings_path;
     tag_order = default_tag_order();
     load_settings();
     init_ui();
@@ -66,6 +65,7 @@ void Corvanel::load_settings() {
 }
 
 void Corvanel::save_settings() {
+    make_settings_folder(settings_file);
     const QString error = write_settings_file(settings_file, tag_order);
     if (!error.isEmpty())
         std::cout << "Error saving settings: " << error.toStdString() << std::endl;
@@ -76,7 +76,7 @@ int Corvanel::id3_version() const {
 }
 
 void Corvanel::init_ui() {
-    setWindowTitle("Corvanel v1.1");
+    setWindowTitle(QStringLiteral("Corvanel v" CORVANEL_VERSION_SHORT));
     setGeometry(100, 100, 1200, 900);
 
     auto* central = new QWidget(this);

@@ -33,7 +33,7 @@ class QTableWidgetItem;
 class Corvanel : public QMainWindow {
     Q_OBJECT
 public:
-    // `settings_path` replaces the settings file beside the executable (tests, benchmarks).
+    // `settings_path` replaces the one settings_location.h chooses (tests, benchmarks).
     explicit Corvanel(QWidget* parent = nullptr, const QString& settings_path = QString());
     ~Corvanel() override;
 

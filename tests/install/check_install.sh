@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# usage: check_install.sh BUILD_DIR APP_ID VERSION
+# Installs BUILD_DIR into a temporary prefix, then validates the desktop entry, the AppStream
+# metainfo, the icons and the man pages with the desktop's own tools.
+set -u
+build=$1 app_id=$2 version=$3
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+prefix=$root/usr
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+need() { command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (make deps installs it)"; exit 1; }; }
+need desktop-file-validate
+need appstreamcli
+need groff
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
+
+for f in bin/corvanel bin/corvanel-cli; do
+  [ -x "$prefix/$f" ] || fail "$f not installed as an executable"
+done
+
+desktop=$prefix/share/applications/$app_id.desktop
+if [ -f "$desktop" ]; then
+  desktop-file-validate "$desktop" || fail "desktop-file-validate"
+  # Several files from the file manager open in one window.
+  grep -qx 'Exec=corvanel %F' "$desktop" || fail "Exec is not 'corvanel %F'"
+  mime=$(sed -n 's/^MimeType=//p' "$desktop")
+  for type in audio/mpeg audio/x-wav audio/flac audio/mp4; do
+    [[ ";$mime" == *";$type;"* ]] || fail "MimeType lacks $type"
+  done
+else
+  fail "no desktop entry $desktop"
+fi
+
+metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
+if [ -f "$metainfo" ]; then
+  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+  grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo release is not $version"
+  grep -q '<screenshot type="default">' "$metainfo" || fail "metainfo has no screenshot"
+else
+  fail "no metainfo $metainfo"
+fi
+# The tree as a software centre reads it: metainfo, desktop entry and icon found together.
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
+
+icons=$prefix/share/icons/hicolor
+[ -f "$icons/scalable/apps/corvanel.svg" ] || fail "no scalable icon"
+for size in 16 22 24 32 48 64 128 256; do
+  png=$icons/${size}x${size}/apps/corvanel.png
+  if [ -f "$png" ]; then
+    # Width and height are the two big-endian words at bytes 16 to 23 of a PNG.
+    dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3*256+$4 "x" $7*256+$8}')
+    [ "$dims" = "${size}x${size}" ] || fail "$png is $dims"
+  else
+    fail "no $png"
+  fi
+done
+
+for program in corvanel corvanel-cli; do
+  page=$prefix/share/man/man1/$program.1.gz
+  if [ -f "$page" ]; then
+    warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "$program.1: $warnings"
+    text=$(gzip -dc "$page" | groff -man -Tutf8 -P-cbou 2>/dev/null)
+    [[ "$text" == *"$version"* ]] || fail "$program.1 does not name version $version"
+  else
+    fail "no man page $page"
+  fi
+done
+text=$(gzip -dc "$prefix/share/man/man1/corvanel-cli.1.gz" 2>/dev/null | groff -man -Tutf8 -P-cbou 2>/dev/null)
+for verb in show set cover strip-riff web-parse; do
+  [[ "$text" == *"$verb"* ]] || fail "corvanel-cli.1 does not describe $verb"
+done
+
+# The installed programs run from the install tree.
+[ "$("$prefix/bin/corvanel" --version)" = "corvanel $version" ] || fail "installed corvanel --version"
+[ "$("$prefix/bin/corvanel-cli" --version)" = "corvanel-cli $version" ] || fail "installed corvanel-cli --version"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "install tree checked"
