@@ -20,12 +20,12 @@ struct Loaded {
 };
 
 // Copies fixtures into the workspace ("fixture>as", `as` may hold a sub-folder) and opens them.
-Loaded open_copies(fixtures::Workspace& ws, const QStringList& specs) {
+Loaded open_copies(fixtures::Workspace& ws, const QStringList& wanted) {
     Loaded out;
-    for (const QString& spec : specs) {
-        const QString as = spec.section('>', 1);
+    for (const QString& copy : wanted) {
+        const QString as = copy.section('>', 1);
         QDir(ws.root()).mkpath(QFileInfo(ws.file(as)).path());
-        QFile::copy(fixtures::path(spec.section('>', 0, 0)), ws.file(as));
+        QFile::copy(fixtures::path(copy.section('>', 0, 0)), ws.file(as));
         QFile::setPermissions(ws.file(as), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         out.held.push_back(std::make_unique<AudioFile>(ws.file(as)));
         out.files.push_back(out.held.back().get());

@@ -94,7 +94,7 @@ private Q_SLOTS:
             << QStringList{"A##B", "##"} << "A_B_backup.csv";
         QTest::newRow("no tags at all") << QStringList{"##"} << "tags_backup.csv";
         QTest::newRow("characters no file name may hold")
-            << QStringList{"AC/DC##Live: Part 1/2"} << "AC_DC_Live_ Part 1_2_backup.csv";
+            << QStringList{"AC/DC##Live: Side 1/2"} << "AC_DC_Live_ Side 1_2_backup.csv";
         QTest::newRow("all nine of them")
             << QStringList{"##a\\b/c:d*e?f\"g<h>i|j"} << "a_b_c_d_e_f_g_h_i_j_backup.csv";
         QTest::newRow("case makes two artists")
