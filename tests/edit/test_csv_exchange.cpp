@@ -12,6 +12,9 @@
 
 #include <memory>
 
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+
 namespace {
 
 struct Loaded {
@@ -42,6 +45,22 @@ CsvImportPlan plan_for(const QString& csv, const std::vector<AudioFile*>& files)
     for (const AudioFile* f : files)
         names << f->filename;
     return plan_csv_import(read_csv_file(csv), names, csv_vocabulary(), csv);
+}
+
+// Gives a FLAC file a second picture after its first, as other programs write them.
+void add_second_picture(const QString& path, const QByteArray& bytes) {
+    TagLib::FLAC::File f(QFile::encodeName(path).constData());
+    auto* picture = new TagLib::FLAC::Picture;
+    picture->setType(TagLib::FLAC::Picture::BackCover);
+    picture->setMimeType("image/jpeg");
+    picture->setData(TagLib::ByteVector(bytes.constData(), unsigned(bytes.size())));
+    f.addPicture(picture);
+    QVERIFY(f.save());
+}
+
+int picture_count(const QString& path) {
+    TagLib::FLAC::File f(QFile::encodeName(path).constData(), false);
+    return int(f.pictureList().size());
 }
 
 } // namespace
@@ -196,6 +215,39 @@ private Q_SLOTS:
         QCOMPARE(work.cover_errors.size(), 1);
         QVERIFY2(work.cover_errors[0].startsWith("d.mp3: cover art not restored from d.jpg: "),
                  qPrintable(work.cover_errors[0]));
+    }
+
+    // Restoring a backup whose image is the file's own cover keeps every picture it has; an
+    // image that differs makes that image its only picture.
+    void restore_keeps_pictures_of_an_unchanged_cover() {
+        fixtures::Workspace ws;
+        const Loaded loaded = open_copies(ws, {"tagged.flac>a.flac", "tagged.flac>b.flac"});
+        for (AudioFile* f : loaded.files) {
+            add_second_picture(f->filepath, fixtures::read(fixtures::path("cover.jpg")));
+            f->load();
+            QCOMPARE(picture_count(f->filepath), 2);
+        }
+        const QString csv = ws.file("x.csv");
+        QVERIFY(write_csv_export(prepare_csv_export(loaded.files, default_tag_order(), csv), false)
+                    .error.isEmpty());
+        QVERIFY(QFile::exists(ws.file("x_cover.png")));
+        // b.flac's own image now differs from its cover: a per-file image is only looked for
+        // without a shared one, so the shared one goes and b gets its own.
+        QVERIFY(QFile::rename(ws.file("x_cover.png"), ws.file("a.png")));
+        QFile::copy(fixtures::path("cover.jpg"), ws.file("b.jpg"));
+        for (AudioFile* f : loaded.files) {
+            f->set_tag("title", "Changed");
+            f->save(3);
+        }
+        const CsvImportWork work = csv_import_changes(plan_for(csv, loaded.files), loaded.files);
+        QVERIFY(work.cover_errors.isEmpty());
+        const ApplyResult result = apply_plan(work.changes, ApplyOptions());
+        QVERIFY(result.ok());
+        QCOMPARE(AudioFile(loaded.files[0]->filepath).get_tag("title"), QString("Fixture Title"));
+        QCOMPARE(picture_count(loaded.files[0]->filepath), 2);
+        QCOMPARE(picture_count(loaded.files[1]->filepath), 1);
+        QCOMPARE(*AudioFile(loaded.files[1]->filepath).get_cover_art_data(),
+                 fixtures::read(fixtures::path("cover.jpg")));
     }
 
     void empty_image_is_a_cover_problem() {
