@@ -107,7 +107,7 @@ void Corvanel::import_tags_from_csv() {
     const auto has = [](const std::vector<AudioFile*>& files, const AudioFile* file) {
         return file && std::find(files.begin(), files.end(), file) != files.end();
     };
-    // A file may stand in several rows; whatever happened last to it decides.
+    // After a failed write the editor keeps what the user typed and has not saved.
     if (current_file && has(result.touched, current_file.get())) {
         if (has(result.failed, current_file.get()))
             reread_current_file(*this);
