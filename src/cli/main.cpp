@@ -16,6 +16,8 @@ const char* USAGE =
     "                            --restore BYTESFILE | --restore-none)\n"
     "  strip-riff FILE...                 remove RIFF INFO lists from WAV files\n"
     "  web-parse [--address URL] FILE     parse a saved web page as the web import would\n"
+    "  csv-export [--force] OUT.csv FILE... tags of the files to a CSV, covers beside it\n"
+    "  csv-import [--dry-run] [--id3v2 3|4] CSV FILE... tags and covers back from a CSV\n"
     "  --help, --version\n";
 
 } // namespace
@@ -57,6 +59,10 @@ int main(int argc, char** argv) {
         return cli_strip_riff(args);
     if (verb == "web-parse")
         return cli_web_parse(args);
+    if (verb == "csv-export")
+        return cli_csv_export(args);
+    if (verb == "csv-import")
+        return cli_csv_import(args);
     cli_err(QStringLiteral("unknown verb: %1").arg(verb));
     std::fputs(USAGE, stderr);
     return 2;

@@ -140,6 +140,9 @@ public:
     void _capture_undo_state(const std::vector<AudioFile*>& files, const QString& description);
     void _undo_rename(const UndoRecord& record);
 
+    // ---- CSV exchange (corvanel_csv.cpp) ----
+    QString _build_csv_default_name() const;
+
     // ---- Web import (corvanel_web.cpp) ----
     void _apply_web_data(const WebApplyData& data);
 

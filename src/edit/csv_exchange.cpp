@@ -1,0 +1,201 @@
+#include "edit/csv_exchange.h"
+
+#include "model/cover_image.h"
+#include "model/tag_vocabulary.h"
+#include "tools/csv_codec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+std::vector<CsvTagColumn> csv_vocabulary() {
+    std::vector<CsvTagColumn> out;
+    for (const TagInfoEntry& info : TAG_INFO())
+        out.push_back({info.name, info.label, info.key});
+    return out;
+}
+
+std::vector<CsvNameTags> csv_name_tags(const std::vector<AudioFile*>& files) {
+    std::vector<CsvNameTags> out;
+    out.reserve(files.size());
+    for (const AudioFile* f : files)
+        out.push_back({f->get_tag("albumartist"), f->get_tag("artist"), f->get_tag("album")});
+    return out;
+}
+
+CsvExportJob prepare_csv_export(const std::vector<AudioFile*>& files, const QStringList& tag_order,
+                                const QString& csv_path) {
+    CsvExportJob job;
+    job.csv_path = csv_path;
+    job.file_count = int(files.size());
+    const CsvColumns columns = csv_columns(tag_order, csv_vocabulary());
+    if (!columns.error.isEmpty()) {
+        job.error = columns.error;
+        return job;
+    }
+
+    // Every cover is read before anything is written; files of one album mostly share
+    // theirs, so each distinct cover is read once and held once.
+    QHash<QByteArray, QByteArray> bytes_by_fingerprint;
+    std::vector<CsvCoverSource> sources;
+    sources.reserve(files.size());
+    for (const AudioFile* f : files) {
+        CsvCoverSource source{f->filename, {}, {}};
+        if (f->has_cover()) {
+            const QByteArray fingerprint = f->cover_fingerprint();
+            auto known = bytes_by_fingerprint.constFind(fingerprint);
+            if (known == bytes_by_fingerprint.constEnd()) {
+                const auto data = f->get_cover_art_data();
+                if (data && !data->isEmpty())
+                    known = bytes_by_fingerprint.insert(fingerprint, *data);
+                else if (!data)
+                    job.unreadable << f->filename;
+            }
+            if (known != bytes_by_fingerprint.constEnd()) {
+                source.fingerprint = fingerprint;
+                source.extension = csv_cover_extension(known.value());
+            }
+        }
+        sources.push_back(std::move(source));
+    }
+    job.covers = plan_csv_covers(QFileInfo(csv_path).fileName(), sources);
+    const QDir dir = QFileInfo(csv_path).absoluteDir();
+    for (const CsvCoverImage& image : job.covers.images) {
+        job.image_bytes.push_back(
+            bytes_by_fingerprint.value(sources[size_t(image.source)].fingerprint));
+        if (QFileInfo::exists(dir.filePath(image.name)))
+            job.existing << image.name;
+    }
+
+    QByteArray& out = job.csv_bytes;
+    out = CSV_BOM + csv_record(columns.header);
+    for (size_t i = 0; i < files.size(); ++i) {
+        QStringList record{QString::number(i + 1), files[i]->filename};
+        for (const QString& key : columns.keys)
+            record << files[i]->get_tag(key);
+        out += csv_record(record);
+    }
+    return job;
+}
+
+namespace {
+
+QString write_failure(const QString& name, const QString& why) {
+    return QString("%1: %2").arg(name, why);
+}
+
+} // namespace
+
+CsvExportDone write_csv_export(const CsvExportJob& job, bool replace_existing) {
+    CsvExportDone done;
+    done.outcome.file_count = job.file_count;
+    done.outcome.csv_name = QFileInfo(job.csv_path).fileName();
+    done.outcome.left_out = job.covers.left_out;
+    done.outcome.unreadable = job.unreadable;
+
+    // Written aside and renamed over the old file, so a failed write keeps the old backup.
+    QSaveFile csv(job.csv_path);
+    if (!csv.open(QIODevice::WriteOnly) || csv.write(job.csv_bytes) != job.csv_bytes.size() ||
+        !csv.commit()) {
+        done.error = write_failure(done.outcome.csv_name, csv.errorString());
+        return done;
+    }
+
+    const QDir dir = QFileInfo(job.csv_path).absoluteDir();
+    for (size_t i = 0; i < job.covers.images.size(); ++i) {
+        const QString& name = job.covers.images[i].name;
+        const QByteArray& bytes = job.image_bytes[i];
+        const QString path = dir.filePath(name);
+        const bool was_there = job.existing.contains(name);
+        if (was_there && !replace_existing) {
+            done.outcome.kept << name;
+            continue;
+        }
+        if (was_there) {
+            QSaveFile image(path);
+            if (!image.open(QIODevice::WriteOnly) || image.write(bytes) != bytes.size() ||
+                !image.commit()) {
+                done.error = write_failure(name, image.errorString());
+                return done;
+            }
+        } else {
+            QFile image(path);
+            if (!image.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                // It appeared after the question was asked (or could not be made): a file
+                // the user did not agree to replace stays.
+                if (QFileInfo::exists(path)) {
+                    done.outcome.kept << name;
+                    continue;
+                }
+                done.error = write_failure(name, image.errorString());
+                return done;
+            }
+            if (image.write(bytes) != bytes.size() || !image.flush()) {
+                done.error = write_failure(name, image.errorString());
+                image.close();
+                image.remove();
+                return done;
+            }
+            image.close();
+        }
+        done.written << name;
+        ++done.outcome.images_written;
+    }
+    return done;
+}
+
+namespace {
+
+struct ImageRead {
+    QByteArray fingerprint; // empty: could not be used
+    QString error;
+};
+
+} // namespace
+
+CsvImportWork csv_import_changes(const CsvImportPlan& plan, const std::vector<AudioFile*>& loaded) {
+    CsvImportWork work;
+    work.changes.reserve(plan.matched.size());
+    // Each image file is read once; equal images are held once however many files take them.
+    QHash<QString, ImageRead> reads;
+    QHash<QByteArray, QByteArray> bytes_by_fingerprint;
+    for (const CsvImportRow& row : plan.matched) {
+        AudioFile* file = loaded[size_t(row.index)];
+        FileChange change;
+        change.file = file;
+        change.tags = row.tags;
+        if (!row.cover_path.isEmpty()) {
+            auto it = reads.constFind(row.cover_path);
+            if (it == reads.constEnd()) {
+                ImageRead read;
+                QFile image(row.cover_path);
+                QByteArray bytes;
+                if (!image.open(QIODevice::ReadOnly)) {
+                    read.error = image.errorString();
+                } else {
+                    bytes = image.readAll();
+                    if (image.error() != QFileDevice::NoError)
+                        read.error = image.errorString();
+                    else if (bytes.isEmpty())
+                        read.error = QStringLiteral("the image file is empty");
+                }
+                if (read.error.isEmpty()) {
+                    read.fingerprint = cover_fingerprint_of(bytes.constData(), bytes.size());
+                    bytes_by_fingerprint.insert(read.fingerprint, bytes);
+                }
+                it = reads.insert(row.cover_path, read);
+            }
+            if (!it->error.isEmpty()) {
+                work.cover_errors << QString("%1: cover art not restored from %2: %3")
+                                         .arg(file->filename, QFileInfo(row.cover_path).fileName(),
+                                              it->error);
+            } else if (it->fingerprint != file->cover_fingerprint()) {
+                change.cover = CoverEdit{bytes_by_fingerprint.value(it->fingerprint)};
+            }
+        }
+        work.changes.push_back(std::move(change));
+    }
+    return work;
+}
