@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -182,14 +183,32 @@ double compute_only(const Corvanel& window,
     });
 }
 
-void print_apply(const char* scenario, int files, int values, double seconds, double baseline) {
-    bench::print_bench(QJsonObject{{"scenario", scenario},
-                                   {"files", files},
-                                   {"values", values},
-                                   {"seconds", seconds},
-                                   {"baseline_seconds", baseline},
-                                   {"ratio", baseline > 0 ? seconds / baseline : 0.0}});
-}
+// Alternating rounds of the window and the plain loop on the same files; the plain round
+// runs right after the window's, so its files are written from the window's state and the
+// next window round from the plain loop's. The faster round of each side counts.
+struct Rounds {
+    std::vector<double> window, plain;
+    int values = 0;
+    void add(double window_seconds, double plain_seconds) {
+        window.push_back(window_seconds);
+        plain.push_back(plain_seconds);
+        bench::settle_disk();
+    }
+    void print(const char* scenario, int files) const {
+        const double w = *std::min_element(window.begin(), window.end());
+        const double p = *std::min_element(plain.begin(), plain.end());
+        QJsonArray rounds;
+        for (size_t i = 0; i < window.size(); ++i)
+            rounds.append(QJsonArray{window[i], plain[i]});
+        bench::print_bench(QJsonObject{{"scenario", scenario},
+                                       {"files", files},
+                                       {"values", values},
+                                       {"seconds", w},
+                                       {"baseline_seconds", p},
+                                       {"ratio", p > 0 ? w / p : 0.0},
+                                       {"rounds", rounds}});
+    }
+};
 
 std::vector<FileChange> changes_with_values(const std::vector<TagValueChange>& changes,
                                             const QString& prefix) {
@@ -248,17 +267,27 @@ int run_tools_text(const QStringList& args) {
                       return replace_text(value, "e", "Test", false);
                   }));
 
-    // The window's apply against the plain loop writing the same values (a warm-up round of
-    // the plain loop first, so both timed rounds start from files in their settled form).
-    const std::vector<TagValueChange> replace_data = replace.get_replace_data();
-    plain_set_values(changes_with_values(replace_data, "Warm "));
+    // The window's apply against the plain loop writing the same values, two rounds each,
+    // taking turns, the faster round of each side counting (a warm-up round of the plain loop
+    // first, so both sides start from files in their settled form).
+    plain_set_values(changes_with_values(replace.get_replace_data(), "Warm "));
     bench::settle_disk();
-    const double replace_baseline = plain_set_values(changes_with_values(replace_data, ""));
-    bench::settle_disk();
-    const double replace_seconds = timed([&] { window.apply_replace_data(replace_data); });
-    bench::settle_disk();
-    print_apply("replace_apply", files, int(replace_data.size()), replace_seconds,
-                replace_baseline);
+    Rounds replace_rounds;
+    for (const auto& [find, by] : {std::pair<QString, QString>{"e", "Test"}, {"Test", "e"}}) {
+        {
+            const QSignalBlocker block_find(replace.find_input);
+            const QSignalBlocker block_replace(replace.replace_input);
+            replace.find_input->setText(find);
+            replace.replace_input->setText(by);
+        }
+        replace.update_preview();
+        const std::vector<TagValueChange> data = replace.get_replace_data();
+        replace_rounds.values = int(data.size());
+        const double window_seconds = timed([&] { window.apply_replace_data(data); });
+        bench::settle_disk();
+        replace_rounds.add(window_seconds, plain_set_values(changes_with_values(data, "Plain ")));
+    }
+    replace_rounds.print("replace_apply", files);
 
     // Case conversion: the dialog opens on the four default tags; upper case changes them all.
     CaseConvertDialog convert(window.audio_files, TAG_INFO(), &window);
@@ -280,12 +309,20 @@ int run_tools_text(const QStringList& args) {
                       return convert_case(value, CaseMode::Upper);
                   }));
 
-    const std::vector<TagValueChange> convert_data = convert.get_convert_data();
-    const double case_baseline = plain_set_values(changes_with_values(convert_data, ""));
-    bench::settle_disk();
-    const double case_seconds = timed([&] { window.apply_convert_data(convert_data); });
-    bench::settle_disk();
-    print_apply("case_apply", files, int(convert_data.size()), case_seconds, case_baseline);
+    Rounds case_rounds;
+    for (QRadioButton* radio : {convert.upper_radio, convert.lower_radio}) {
+        {
+            const QSignalBlocker block(radio);
+            radio->setChecked(true);
+        }
+        convert.update_preview();
+        const std::vector<TagValueChange> data = convert.get_convert_data();
+        case_rounds.values = int(data.size());
+        const double window_seconds = timed([&] { window.apply_convert_data(data); });
+        bench::settle_disk();
+        case_rounds.add(window_seconds, plain_set_values(changes_with_values(data, "Plain ")));
+    }
+    case_rounds.print("case_apply", files);
 
     // Strip: the files alternate between the two, so each side strips every format, with
     // its tags and cover, in equal numbers, and every file is stripped once.
