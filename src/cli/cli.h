@@ -10,6 +10,9 @@ int cli_strip_riff(const QStringList& args);
 int cli_web_parse(const QStringList& args);
 int cli_csv_export(const QStringList& args);
 int cli_csv_import(const QStringList& args);
+int cli_replace(const QStringList& args);
+int cli_case(const QStringList& args);
+int cli_strip(const QStringList& args);
 
 void cli_out(const QString& line); // standard output, one line
 void cli_err(const QString& line); // standard error, one line

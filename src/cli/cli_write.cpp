@@ -132,7 +132,19 @@ int cli_strip_riff(const QStringList& args) {
     for (const QString& path : args) {
         try {
             AudioFile file(path);
-            cli_out(file.strip_riff_info() ? "stripped" : "unchanged");
+            // The reason of a failure goes to standard error with the model's diagnostics.
+            switch (file.strip_riff_info()) {
+            case RiffStripResult::Stripped:
+                cli_out("stripped");
+                break;
+            case RiffStripResult::Unchanged:
+                cli_out("unchanged");
+                break;
+            case RiffStripResult::Failed:
+                cli_out("failed");
+                status = 1;
+                break;
+            }
         } catch (const AudioFileError& e) {
             cli_err(e.text);
             status = 1;

@@ -18,6 +18,11 @@ const char* USAGE =
     "  web-parse [--address URL] FILE     parse a saved web page as the web import would\n"
     "  csv-export [--force] OUT.csv FILE... tags of the files to a CSV, covers beside it\n"
     "  csv-import [--dry-run] [--id3v2 3|4] CSV FILE... tags and covers back from a CSV\n"
+    "  replace --find F [--replace R] [--case-sensitive] [--tags KEY,...] [--dry-run]\n"
+    "          [--id3v2 3|4] FILE...      replace text in tags, one JSON line per value\n"
+    "  case --mode title|upper|lower [--tags KEY,...] [--dry-run] [--id3v2 3|4] FILE...\n"
+    "                                     convert letter case, one JSON line per value\n"
+    "  strip [--dry-run] [--id3v2 3|4] FILE...  remove the ten tags and the cover art\n"
     "  --help, --version\n";
 
 } // namespace
@@ -63,6 +68,12 @@ int main(int argc, char** argv) {
         return cli_csv_export(args);
     if (verb == "csv-import")
         return cli_csv_import(args);
+    if (verb == "replace")
+        return cli_replace(args);
+    if (verb == "case")
+        return cli_case(args);
+    if (verb == "strip")
+        return cli_strip(args);
     cli_err(QStringLiteral("unknown verb: %1").arg(verb));
     std::fputs(USAGE, stderr);
     return 2;

@@ -277,22 +277,24 @@ bool AudioFile::has_riff_info() const {
     }
 }
 
-bool AudioFile::strip_riff_info() {
+RiffStripResult AudioFile::strip_riff_info(QString* error) {
     if (extension != ".wav")
-        return false;
+        return RiffStripResult::Unchanged;
     try {
         const RiffLayout layout = read_riff_layout(filepath);
         if (!layout.is_wave || !layout.has_info())
-            return false;
+            return RiffStripResult::Unchanged;
         // The rewrite replaces the file by rename, which a read-only mark would not stop.
         if (const QString problem = file_access_problem(filepath, true); !problem.isEmpty())
             throw std::runtime_error(problem.toStdString());
         rewrite_riff(
             filepath, layout, [](const RiffChunk& c) { return !c.info_list; }, std::nullopt);
-        return true;
+        return RiffStripResult::Stripped;
     } catch (const std::exception& e) {
-        print_line(
-            QStringLiteral("Error stripping RIFF INFO: %1").arg(QString::fromUtf8(e.what())));
-        return false;
+        const QString reason = QString::fromUtf8(e.what());
+        print_line(QStringLiteral("Error stripping RIFF INFO: %1").arg(reason));
+        if (error)
+            *error = reason;
+        return RiffStripResult::Failed;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/riff_info.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
@@ -68,9 +70,10 @@ public:
     QByteArray cover_fingerprint() const;
     bool has_cover() const;
 
-    // RIFF INFO lists of WAV files, worked on byte by byte.
+    // RIFF INFO lists of WAV files, worked on byte by byte. A failed strip leaves the file as
+    // it was and gives its reason in `error`.
     bool has_riff_info() const;
-    bool strip_riff_info();
+    RiffStripResult strip_riff_info(QString* error = nullptr);
 
     // True when set_tag or set_cover_art_data changed something not yet saved.
     bool has_unsaved_changes() const { return !_dirty_keys.empty() || _cover_change.has_value(); }

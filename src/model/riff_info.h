@@ -6,6 +6,10 @@
 #include <optional>
 #include <vector>
 
+// What removing the INFO lists of a file came to. A failure is told apart from "nothing to
+// remove", so a caller never reports a file it could not rewrite as done or as clean.
+enum class RiffStripResult { Stripped, Unchanged, Failed };
+
 // Chunk layout of a RIFF/WAVE file, read from chunk headers only. The declared RIFF size is
 // never trusted: the walk runs to the physical end of the file.
 struct RiffChunk {

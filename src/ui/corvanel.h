@@ -27,6 +27,7 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class QTableWidgetItem;
+struct TagValueChange;
 
 // The main window: owns the loaded files, the table, the tag editor and every command.
 // Its member functions are spread over corvanel_*.cpp, one file per concern.
@@ -142,6 +143,13 @@ public:
 
     // ---- CSV exchange (corvanel_csv.cpp) ----
     QString _build_csv_default_name() const;
+    // ---- Text tools and strip commands: the apply half of each command ----
+    void apply_replace_data(const std::vector<TagValueChange>& changes); // corvanel_text_tools
+    void apply_convert_data(const std::vector<TagValueChange>& changes);
+    void apply_strip_tags(const std::vector<AudioFile*>& targets); // corvanel_strip.cpp
+    void apply_strip_riff_info(const std::vector<AudioFile*>& wav_files);
+    // The selected rows' files when several rows are selected, otherwise every file.
+    std::vector<AudioFile*> _strip_targets(bool* selected_only) const;
 
     // ---- Web import (corvanel_web.cpp) ----
     void _apply_web_data(const WebApplyData& data);

@@ -44,6 +44,12 @@ public:
                                          QMessageBox::StandardButton default_button) override {
         return QMessageBox::question(parent, title, text, buttons, default_button);
     }
+    QMessageBox::StandardButton
+    warning_question(QWidget* parent, const QString& title, const QString& text,
+                     QMessageBox::StandardButtons buttons,
+                     QMessageBox::StandardButton default_button) override {
+        return QMessageBox::warning(parent, title, text, buttons, default_button);
+    }
     QStringList open_file_names(QWidget* parent, const QString& caption, const QString& dir,
                                 const QString& filter) override {
         return QFileDialog::getOpenFileNames(parent, caption, dir, filter);

@@ -29,6 +29,13 @@ public:
                                                  const QString& text,
                                                  QMessageBox::StandardButtons buttons,
                                                  QMessageBox::StandardButton default_button) = 0;
+    // The same question under a warning sign, for a step that is hard to take back.
+    virtual QMessageBox::StandardButton
+    warning_question(QWidget* parent, const QString& title, const QString& text,
+                     QMessageBox::StandardButtons buttons,
+                     QMessageBox::StandardButton default_button) {
+        return question(parent, title, text, buttons, default_button);
+    }
 
     virtual QStringList open_file_names(QWidget* parent, const QString& caption, const QString& dir,
                                         const QString& filter) = 0;

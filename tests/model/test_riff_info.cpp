@@ -88,7 +88,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, expected);
         Subject s(input);
         QCOMPARE(s.file->has_riff_info(), found);
-        QCOMPARE(s.file->strip_riff_info(), found);
+        QCOMPARE(s.file->strip_riff_info(),
+                 found ? RiffStripResult::Stripped : RiffStripResult::Unchanged);
         const QByteArray after = fixtures::read(s.path);
         if (!found) {
             QCOMPARE(after, input);
@@ -97,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(after, expected);
         QCOMPARE(probe::read_le32(after, 4), quint32(after.size() - 8));
         QVERIFY(!s.file->has_riff_info());
-        QVERIFY(!s.file->strip_riff_info()); // nothing left to do
+        QCOMPARE(s.file->strip_riff_info(), RiffStripResult::Unchanged); // nothing left to do
         QCOMPARE(fixtures::read(s.path), expected);
     }
 
@@ -110,7 +111,7 @@ private Q_SLOTS:
         f.set_tag("title", "Pending");
         QVERIFY(f.has_riff_info());
         const QByteArray data_before = probe::chunk_data(fixtures::read(path), "data");
-        QVERIFY(f.strip_riff_info());
+        QCOMPARE(f.strip_riff_info(), RiffStripResult::Stripped);
         QVERIFY(!f.has_riff_info());
         QCOMPARE(f.get_tag("title"), QString("Pending"));
         const QByteArray after = fixtures::read(path);
@@ -125,7 +126,7 @@ private Q_SLOTS:
         for (const char* name : {"tagged.mp3", "tagged.flac", "aac.m4a"}) {
             AudioFile f(ws.copy(name));
             QVERIFY(!f.has_riff_info());
-            QVERIFY(!f.strip_riff_info());
+            QCOMPARE(f.strip_riff_info(), RiffStripResult::Unchanged);
         }
     }
 
@@ -137,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(path, perms));
         const auto before = QFileInfo(path).permissions();
         AudioFile f(path);
-        QVERIFY(f.strip_riff_info());
+        QCOMPARE(f.strip_riff_info(), RiffStripResult::Stripped);
         QCOMPARE(QFileInfo(path).permissions(), before);
         // Nothing else was left behind in the folder.
         QCOMPARE(QDir(ws.root()).entryList(QDir::Files), QStringList{"info.wav"});
@@ -150,15 +151,20 @@ private Q_SLOTS:
         const QByteArray before = fixtures::read(path);
         AudioFile f(path);
         QVERIFY(f.has_riff_info());
-        QVERIFY(!f.strip_riff_info());
+        // Told apart from "nothing to remove", with the reason for the user.
+        QString error;
+        QCOMPARE(f.strip_riff_info(&error), RiffStripResult::Failed);
+        QVERIFY2(error.startsWith("Permission denied"), qPrintable(error));
         QCOMPARE(fixtures::read(path), before);
     }
 
-    void vanished_file_answers_false() {
+    void vanished_file_fails() {
         Subject s(riff(FMT + INFO + DATA));
         QVERIFY(QFile::remove(s.path));
         QVERIFY(!s.file->has_riff_info());
-        QVERIFY(!s.file->strip_riff_info());
+        QString error;
+        QCOMPARE(s.file->strip_riff_info(&error), RiffStripResult::Failed);
+        QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(s.path));
     }
 };

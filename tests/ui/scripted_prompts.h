@@ -48,6 +48,18 @@ public:
         answers.pop_front();
         return a;
     }
+    // Recorded as a "warning" whose buttons are the question's.
+    QMessageBox::StandardButton warning_question(QWidget*, const QString& title,
+                                                 const QString& text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton def) override {
+        shown.push_back({"warning", title, text, buttons, def});
+        if (answers.empty())
+            return QMessageBox::No;
+        const auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
     QStringList open_file_names(QWidget*, const QString& caption, const QString&,
                                 const QString& filter) override {
         dialog_captions << caption + "|" + filter;

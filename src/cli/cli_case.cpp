@@ -1,0 +1,41 @@
+#include "cli.h"
+#include "cli_tool_args.h"
+
+#include "model/tag_vocabulary.h"
+#include "tools/case_convert.h"
+
+namespace {
+
+QStringList case_keys(bool (*which)(const QString&)) {
+    QStringList keys;
+    for (const auto& info : TAG_INFO())
+        if (which(info.name))
+            keys << info.key;
+    return keys;
+}
+
+} // namespace
+
+int cli_case(const QStringList& arguments) {
+    const QString usage = "usage: corvanel-cli case --mode title|upper|lower [--tags KEY,...] "
+                          "[--dry-run] [--id3v2 3|4] FILE...";
+    ToolArgs args;
+    if (!parse_tool_args(arguments, {}, {"--mode"}, case_keys(case_tool_offers), usage, &args))
+        return 1;
+    const QString mode_name = args.values.value("--mode");
+    CaseMode mode;
+    if (mode_name == "title") {
+        mode = CaseMode::Title;
+    } else if (mode_name == "upper") {
+        mode = CaseMode::Upper;
+    } else if (mode_name == "lower") {
+        mode = CaseMode::Lower;
+    } else {
+        cli_err("--mode takes title, upper or lower");
+        cli_err(usage);
+        return 1;
+    }
+    if (args.tags.isEmpty())
+        args.tags = case_keys(case_tool_ticks_at_start);
+    return run_text_tool(args, [mode](const QString& value) { return convert_case(value, mode); });
+}

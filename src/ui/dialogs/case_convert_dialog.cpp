@@ -1,0 +1,113 @@
+#include "ui/dialogs/case_convert_dialog.h"
+
+#include "tools/text_changes.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+const QString CaseConvertDialog::NO_CHANGES_TEXT =
+    "No changes needed for the selected tags and conversion type.";
+
+CaseConvertDialog::CaseConvertDialog(const std::vector<std::shared_ptr<AudioFile>>& audio_files,
+                                     const std::vector<TagInfoEntry>& tag_info, QWidget* parent)
+    : ToolDialog("Case Conversion", QSize(800, 500), "Apply", parent), audio_files(audio_files),
+      tag_info(tag_info) {
+    apply_btn = action_btn;
+
+    auto* options = new QWidget(this);
+    auto* options_layout = new QHBoxLayout(options);
+    options_layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* type_group = new QGroupBox("Conversion Type", options);
+    auto* type_layout = new QVBoxLayout(type_group);
+    type_button_group = new QButtonGroup(this);
+    title_case_radio = new QRadioButton("Title Case (Each Word Capitalized)", type_group);
+    upper_radio = new QRadioButton("UPPER CASE", type_group);
+    lower_radio = new QRadioButton("lower case", type_group);
+    title_case_radio->setChecked(true);
+    int id = 0;
+    for (QRadioButton* radio : {title_case_radio, upper_radio, lower_radio}) {
+        type_button_group->addButton(radio, id++);
+        type_layout->addWidget(radio);
+    }
+    options_layout->addWidget(type_group);
+
+    auto* tags_group = new QGroupBox("Target Tags", options);
+    auto* tags_layout = new QVBoxLayout(tags_group);
+    for (const TagInfoEntry& info : this->tag_info) {
+        if (!case_tool_offers(info.name))
+            continue;
+        auto* box = new QCheckBox(info.label, tags_group);
+        box->setChecked(case_tool_ticks_at_start(info.name));
+        tags_layout->addWidget(box);
+        tag_checkboxes.insert(info.name, box);
+        connect(box, &QCheckBox::toggled, this, &CaseConvertDialog::update_preview);
+    }
+    options_layout->addWidget(tags_group);
+    add_options(options);
+
+    // The user sizes these columns; each preview fits them to their contents once.
+    preview_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    preview_table->setColumnCount(4);
+    preview_table->setHorizontalHeaderLabels({"Filename", "Tag", "Before", "After"});
+
+    connect(type_button_group, &QButtonGroup::idClicked, this, &CaseConvertDialog::update_preview);
+    update_preview();
+}
+
+CaseMode CaseConvertDialog::_mode() const {
+    return CaseMode(std::max(0, type_button_group->checkedId()));
+}
+
+QString CaseConvertDialog::convert_case(const QString& text) const {
+    return ::convert_case(text, _mode());
+}
+
+void CaseConvertDialog::update_preview() {
+    std::vector<const TagInfoEntry*> ticked;
+    for (const TagInfoEntry& info : tag_info)
+        if (const QCheckBox* box = tag_checkboxes.value(info.name); box && box->isChecked())
+            ticked.push_back(&info);
+    const CaseMode mode = _mode();
+    const std::vector<TextChange> changes = collect_text_changes(
+        int(audio_files.size()), int(ticked.size()),
+        [&](int file, int tag) { return audio_files[size_t(file)]->get_tag(ticked[tag]->key); },
+        [mode](const QString& value) { return ::convert_case(value, mode); });
+
+    convert_data.clear();
+    convert_data.reserve(changes.size());
+    // A span left by an earlier message row would swallow the cells of the first change.
+    preview_table->clearSpans();
+    begin_preview_fill(changes.empty() && !audio_files.empty() ? 1 : int(changes.size()));
+    int row = 0;
+    for (const TextChange& c : changes) {
+        AudioFile* file = audio_files[size_t(c.file)].get();
+        convert_data.push_back({file, ticked[c.tag]->key, c.after});
+        set_cell(row, 0, preview_cell(file->filename));
+        set_cell(row, 1, preview_cell(ticked[c.tag]->label));
+        set_cell(row, 2, preview_cell(c.before));
+        set_cell(row, 3, changed_cell(c.after));
+        ++row;
+    }
+    // With no change (and files loaded) a single message row says so, across all columns.
+    const bool message = changes.empty() && !audio_files.empty();
+    if (message) {
+        auto* item = preview_cell(NO_CHANGES_TEXT);
+        item->setForeground(QColor(Qt::gray));
+        item->setTextAlignment(Qt::AlignCenter);
+        set_cell(0, 0, item);
+    }
+    end_preview_fill();
+    if (message)
+        preview_table->setSpan(0, 0, 1, 4);
+    apply_btn->setEnabled(!convert_data.empty());
+}

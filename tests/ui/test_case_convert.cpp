@@ -1,0 +1,157 @@
+// Case conversion through the window: the dialog opens with its preview, the grey message
+// row, and the command that writes the converted values.
+
+#include "modal_script.h"
+#include "ui/dialogs/case_convert_dialog.h"
+#include "window_fixture.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+QStringList preview_rows(const QTableWidget* table) {
+    QStringList rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << (table->item(r, c) ? table->item(r, c)->text() : QString("<none>"));
+        rows << cells.join(" | ");
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestCaseConvert : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opens_with_its_first_preview() {
+        WindowFixture f;
+        f.load(copies({{"untagged.mp3", "a.mp3"}}));
+        AudioFile& a = *f.w().audio_files[0];
+        a.set_tag("title", "rock'n'roll DJ");
+        a.set_tag("composer", "some one"); // not ticked at start
+        a.set_tag("date", "two thousand"); // never offered
+        CaseConvertDialog d(f.w().audio_files, TAG_INFO(), &f.w());
+        QCOMPARE(d.windowTitle(), QString("Case Conversion"));
+        QCOMPARE(d.minimumSize(), QSize(800, 500));
+        QStringList groups;
+        for (const QGroupBox* g : d.findChildren<QGroupBox*>())
+            groups << g->title();
+        QCOMPARE(groups, (QStringList{"Preview", "Conversion Type", "Target Tags"}));
+        QCOMPARE(d.type_button_group->checkedId(), 0);
+        QCOMPARE(d.type_button_group->button(0)->text(),
+                 QString("Title Case (Each Word Capitalized)"));
+        QCOMPARE(d.type_button_group->button(1)->text(), QString("UPPER CASE"));
+        QCOMPARE(d.type_button_group->button(2)->text(), QString("lower case"));
+        QStringList boxes, ticked;
+        for (const auto& info : TAG_INFO())
+            if (const QCheckBox* box = d.tag_checkboxes.value(info.name)) {
+                boxes << box->text();
+                if (box->isChecked())
+                    ticked << info.name;
+            }
+        QCOMPARE(boxes, (QStringList{"Album Artist", "Artist", "Album", "Title", "Genre",
+                                     "Composer", "Comment"}));
+        QCOMPARE(ticked, (QStringList{"AlbumArtist", "Artist", "Album", "Title"}));
+        QCOMPARE(d.preview_table->horizontalHeader()->sectionResizeMode(0),
+                 QHeaderView::Interactive);
+        QCOMPARE(d.apply_btn->text(), QString("Apply"));
+
+        QCOMPARE(preview_rows(d.preview_table),
+                 QStringList{"a.mp3 | Title | rock'n'roll DJ | Rock'n'Roll Dj"});
+        QVERIFY(is_changed_cell(d.preview_table->item(0, 3)));
+        QVERIFY(d.apply_btn->isEnabled());
+        d.tag_checkboxes.value("Composer")->setChecked(true);
+        QCOMPARE(d.preview_table->rowCount(), 2);
+        QCOMPARE(d.preview_table->item(1, 3)->text(), QString("Some One"));
+        d.upper_radio->click();
+        QCOMPARE(preview_rows(d.preview_table),
+                 (QStringList{"a.mp3 | Title | rock'n'roll DJ | ROCK'N'ROLL DJ",
+                              "a.mp3 | Composer | some one | SOME ONE"}));
+        const std::vector<TagValueChange> data = d.get_convert_data();
+        QCOMPARE(int(data.size()), 2);
+        QCOMPARE(data[1].file_tag, QString("composer"));
+        QCOMPARE(data[1].new_value, QString("SOME ONE"));
+    }
+
+    void message_row_when_nothing_changes() {
+        WindowFixture f;
+        f.load(copies({{"tagged.flac", "a.flac"}}));
+        f.w().audio_files[0]->set_tag("title", "ALREADY LOUD");
+        CaseConvertDialog d(f.w().audio_files, TAG_INFO(), &f.w());
+        for (QCheckBox* box : qAsConst(d.tag_checkboxes))
+            box->setChecked(false);
+        const auto expect_message = [&d] {
+            QCOMPARE(d.preview_table->rowCount(), 1);
+            QCOMPARE(d.preview_table->columnSpan(0, 0), 4);
+            const QTableWidgetItem* item = d.preview_table->item(0, 0);
+            QCOMPARE(item->text(),
+                     QString("No changes needed for the selected tags and conversion type."));
+            QCOMPARE(item->foreground().color(), QColor(Qt::gray));
+            QCOMPARE(item->textAlignment(), int(Qt::AlignCenter));
+            QVERIFY(!d.apply_btn->isEnabled());
+            QVERIFY(d.get_convert_data().empty());
+        };
+        expect_message();
+        d.tag_checkboxes.value("Title")->setChecked(true);
+        d.upper_radio->click();
+        expect_message();
+        // Another type that changes the value: the first row shows all four cells again.
+        d.lower_radio->click();
+        QCOMPARE(d.preview_table->columnSpan(0, 0), 1);
+        QCOMPARE(preview_rows(d.preview_table),
+                 QStringList{"a.flac | Title | ALREADY LOUD | already loud"});
+        QVERIFY(d.apply_btn->isEnabled());
+    }
+
+    void apply_writes_and_undo_restores() {
+        WindowFixture f;
+        const QStringList paths = f.load(
+            copies({{"tagged.mp3", "a.mp3"}, {"tagged.wav", "b.wav"}, {"aac.m4a", "c.m4a"}}));
+        f.click_row(1);
+        when_modal_opens<CaseConvertDialog>([](CaseConvertDialog& d) {
+            d.upper_radio->click();
+            d.tag_checkboxes.value("AlbumArtist")->setChecked(false);
+            d.apply_btn->click();
+        });
+        f.w().open_case_convert();
+        QCOMPARE(f.status(), QString("Converted 9 tag value(s)"));
+        for (const QString& path : paths) {
+            QCOMPARE(on_disk(path, "title"), QString("FIXTURE TITLE"));
+            QCOMPARE(on_disk(path, "albumartist"), QString("Fixture Band"));
+        }
+        QCOMPARE(f.field("Album")->text(), QString("FIXTURE ALBUM")); // the editor's file
+        QCOMPARE(f.w().undo_stack.back().description, QString("Case convert (3 files)"));
+        f.w().undo();
+        for (const QString& path : paths)
+            QCOMPARE(on_disk(path, "title"), QString("Fixture Title"));
+        QCOMPARE(f.field("Album")->text(), QString("Fixture Album"));
+    }
+
+    void failures_are_listed() {
+        WindowFixture f;
+        const QStringList paths =
+            f.load(copies({{"tagged.mp3", "a.mp3"}, {"tagged.flac", "locked.flac"}}));
+        QFile::setPermissions(paths[1], QFile::ReadOwner | QFile::ReadGroup);
+        f.w().apply_convert_data({{f.w().audio_files[0].get(), "title", "A"},
+                                  {f.w().audio_files[1].get(), "title", "B"},
+                                  {f.w().audio_files[0].get(), "album", "C"}});
+        const auto boxes = f.prompts.boxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QString("Completed with Errors"));
+        QCOMPARE(boxes[0].text, QString("Converted 2 tag value(s).\n\nErrors:\n"
+                                        "locked.flac: Permission denied: '%1'")
+                                    .arg(paths[1]));
+        QCOMPARE(on_disk(paths[0], "album"), QString("C"));
+        QCOMPARE(on_disk(paths[1], "title"), QString("Fixture Title"));
+    }
+};
+
+QTEST_MAIN(TestCaseConvert)
+#include "test_case_convert.moc"
