@@ -1,0 +1,109 @@
+#include "ui/dialogs/tool_dialog.h"
+
+#include "ui/table_scroll.h"
+
+#include <QAbstractItemView>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+ToolDialog::ToolDialog(const QString& title, const QSize& minimum_size, const QString& action_text,
+                       QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(title);
+    setMinimumSize(minimum_size);
+    main_layout = new QVBoxLayout(this);
+
+    auto* preview_group = new QGroupBox("Preview", this);
+    auto* preview_layout = new QVBoxLayout(preview_group);
+    preview_table = new QTableWidget(preview_group);
+    preview_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    preview_table->setSelectionMode(QAbstractItemView::NoSelection);
+    preview_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    preview_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    preview_table->viewport()->installEventFilter(this);
+    preview_layout->addWidget(preview_table);
+    main_layout->addWidget(preview_group, 1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    cancel_btn = new QPushButton("Cancel", this);
+    connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel_btn);
+    action_btn = new QPushButton(action_text, this);
+    action_btn->setEnabled(false);
+    connect(action_btn, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(action_btn);
+    main_layout->addLayout(buttons);
+}
+
+bool ToolDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (_handle_table_horizontal_scroll(preview_table, watched, event))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void ToolDialog::add_options(QWidget* widget) {
+    main_layout->insertWidget(_options_count++, widget);
+}
+
+void ToolDialog::add_below_preview(QWidget* widget) {
+    // After the options and the preview box, before the button row.
+    main_layout->insertWidget(_options_count + 1 + _below_count++, widget);
+}
+
+void ToolDialog::begin_preview_fill(int rows, const QStringList& headers) {
+    preview_table->setUpdatesEnabled(false);
+    preview_table->setRowCount(0);
+    if (!headers.isEmpty()) {
+        preview_table->setColumnCount(headers.size());
+        preview_table->setHorizontalHeaderLabels(headers);
+    }
+    preview_table->setRowCount(rows);
+}
+
+void ToolDialog::set_cell(int row, int column, QTableWidgetItem* item) {
+    preview_table->setItem(row, column, item);
+}
+
+void ToolDialog::end_preview_fill() {
+    preview_table->resizeColumnsToContents();
+    preview_table->setUpdatesEnabled(true);
+}
+
+void ToolDialog::clear_preview(bool drop_columns) {
+    preview_table->setRowCount(0);
+    if (drop_columns)
+        preview_table->setColumnCount(0);
+}
+
+QTableWidgetItem* preview_cell(const QString& text) {
+    return new QTableWidgetItem(text);
+}
+
+QTableWidgetItem* changed_cell(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setBackground(QColor(Qt::yellow));
+    return item;
+}
+
+QTableWidgetItem* problem_cell(const QString& text, const QString& tool_tip) {
+    auto* item = new QTableWidgetItem(text);
+    item->setForeground(QColor(Qt::red));
+    if (!tool_tip.isEmpty())
+        item->setToolTip(tool_tip);
+    return item;
+}
+
+bool is_changed_cell(const QTableWidgetItem* item) {
+    return item && item->background().style() != Qt::NoBrush &&
+           item->background().color() == QColor(Qt::yellow);
+}
+
+bool is_problem_cell(const QTableWidgetItem* item) {
+    return item && item->foreground().style() != Qt::NoBrush &&
+           item->foreground().color() == QColor(Qt::red);
+}
