@@ -27,6 +27,9 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class QTableWidgetItem;
+struct NumberingEntry;
+struct RenamePreviewEntry;
+struct TagPreviewEntry;
 
 // The main window: owns the loaded files, the table, the tag editor and every command.
 // Its member functions are spread over corvanel_*.cpp, one file per concern.
@@ -139,6 +142,11 @@ public:
     // ---- Undo (corvanel_undo.cpp) ----
     void _capture_undo_state(const std::vector<AudioFile*>& files, const QString& description);
     void _undo_rename(const UndoRecord& record);
+
+    // ---- Name tools (corvanel_tools.cpp): the apply half of each command ----
+    void apply_rename_data(const std::vector<RenamePreviewEntry>& entries);
+    void apply_tag_data(const std::vector<TagPreviewEntry>& entries);
+    void apply_numbering_data(const std::vector<NumberingEntry>& entries);
 
     // ---- Web import (corvanel_web.cpp) ----
     void _apply_web_data(const WebApplyData& data);

@@ -93,10 +93,11 @@ private Q_SLOTS:
         QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(table->selectionMode(), QAbstractItemView::NoSelection);
         QCOMPARE(table->horizontalScrollMode(), QAbstractItemView::ScrollPerPixel);
-        QCOMPARE(table->horizontalHeader()->sectionResizeMode(0 /* any */),
-                 QHeaderView::ResizeToContents);
 
         dialog.fill(3, {"A", "B"});
+        for (int c = 0; c < 2; ++c)
+            QCOMPARE(table->horizontalHeader()->sectionResizeMode(c),
+                     QHeaderView::ResizeToContents);
         QCOMPARE(table->rowCount(), 3);
         QCOMPARE(table->columnCount(), 2);
         QCOMPARE(table->horizontalHeaderItem(1)->text(), QString("B"));

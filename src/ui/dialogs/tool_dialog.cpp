@@ -63,6 +63,8 @@ void ToolDialog::begin_preview_fill(int rows, const QStringList& headers) {
         preview_table->setHorizontalHeaderLabels(headers);
     }
     preview_table->setRowCount(rows);
+    // Items land without a notice each; the view catches up once in end_preview_fill.
+    preview_table->model()->blockSignals(true);
 }
 
 void ToolDialog::set_cell(int row, int column, QTableWidgetItem* item) {
@@ -70,8 +72,10 @@ void ToolDialog::set_cell(int row, int column, QTableWidgetItem* item) {
 }
 
 void ToolDialog::end_preview_fill() {
+    preview_table->model()->blockSignals(false);
     preview_table->resizeColumnsToContents();
     preview_table->setUpdatesEnabled(true);
+    preview_table->viewport()->update();
 }
 
 void ToolDialog::clear_preview(bool drop_columns) {

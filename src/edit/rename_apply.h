@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/audio_file.h"
+#include "tools/rename_preview.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// Renames files in their own folder, one after the other, never overwriting anything.
+
+struct RenameRequest {
+    AudioFile* file = nullptr;
+    QString new_name;
+};
+
+struct RenamedFile {
+    AudioFile* file = nullptr;
+    QString old_filepath;
+    QString old_filename;
+};
+
+struct RenameResult {
+    std::vector<RenamedFile> done; // renamed and read again, in the order of renaming
+    QStringList errors;            // in the order they arose
+    int done_count() const { return int(done.size()); }
+};
+
+// The disk as the rename rule sees it: a path is taken by anything standing there (a broken
+// link too), and "the same path" is the platform's idea of it.
+PathView disk_path_view();
+
+// Renames the file at `from` to `to` in one step, refusing to replace anything at `to`. The
+// error text when it did not happen.
+std::optional<QString> rename_in_place(const QString& from, const QString& to);
+
+// For each request in order: refuses a name that is taken ("{new name}: File already
+// exists"), renames the file on disk, gives the object its new path and name and reads it
+// again. A failed rename leaves file and object as they were ("{name}: {error}"); a failed
+// re-read keeps the new name but the file does not count as done.
+RenameResult apply_renames(const std::vector<RenameRequest>& requests);
