@@ -8,6 +8,9 @@ int cli_set(const QStringList& args);
 int cli_cover(const QStringList& args);
 int cli_strip_riff(const QStringList& args);
 int cli_web_parse(const QStringList& args);
+int cli_rename(const QStringList& args);
+int cli_fromname(const QStringList& args);
+int cli_number(const QStringList& args);
 
 void cli_out(const QString& line); // standard output, one line
 void cli_err(const QString& line); // standard error, one line

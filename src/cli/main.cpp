@@ -16,6 +16,12 @@ const char* USAGE =
     "                            --restore BYTESFILE | --restore-none)\n"
     "  strip-riff FILE...                 remove RIFF INFO lists from WAV files\n"
     "  web-parse [--address URL] FILE     parse a saved web page as the web import would\n"
+    "  rename --pattern P [--no-zero-pad] [--dry-run] FILE...\n"
+    "                                     rename files from their tags\n"
+    "  fromname --pattern P [--no-zero-pad] [--dry-run] [--id3v2 3|4] FILE...\n"
+    "                                     set tags from the file names\n"
+    "  number [--start N] [--step N] [--no-zero-pad] [--dry-run] [--id3v2 3|4] FILE...\n"
+    "                                     number the tracks in the order given\n"
     "  --help, --version\n";
 
 } // namespace
@@ -57,6 +63,12 @@ int main(int argc, char** argv) {
         return cli_strip_riff(args);
     if (verb == "web-parse")
         return cli_web_parse(args);
+    if (verb == "rename")
+        return cli_rename(args);
+    if (verb == "fromname")
+        return cli_fromname(args);
+    if (verb == "number")
+        return cli_number(args);
     cli_err(QStringLiteral("unknown verb: %1").arg(verb));
     std::fputs(USAGE, stderr);
     return 2;
