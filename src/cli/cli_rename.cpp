@@ -27,7 +27,7 @@ int cli_rename(const QStringList& args) {
                               generate_filename([&f](const QString& key) { return f.get_tag(key); },
                                                 f.extension, pattern, options.zero_pad)});
     }
-    const std::vector<RenameStatus> statuses = rename_statuses(candidates, disk_path_view());
+    const std::vector<RenameStatus> statuses = rename_statuses(candidates, listed_path_view());
     std::vector<RenameRequest> requests;
     for (size_t i = 0; i < files.size(); ++i) {
         cli_out(JsonLine()

@@ -2,32 +2,79 @@
 
 #include "model/undo_record.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 #ifdef Q_OS_WIN
-#include <QDir>
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
 
 bool path_taken(const QString& path) {
+#ifdef Q_OS_WIN
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+#else
+    // One lstat: the preview asks this for every file on each keystroke.
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+#endif
+}
+
+// The names in `folder` as the platform compares them; none when it cannot be listed.
+std::optional<QSet<QString>> list_names(const QString& folder) {
+    if (!QFileInfo(folder).isDir())
+        return std::nullopt;
+    QSet<QString> names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+#ifdef Q_OS_WIN
+        names.insert(it.fileName().toLower());
+#else
+        names.insert(it.fileName());
+#endif
+    }
+    return names;
 }
 
 } // namespace
 
 PathView disk_path_view() {
     return {path_taken, normalized_path_case};
+}
+
+PathView listed_path_view() {
+    auto folders = std::make_shared<QHash<QString, std::optional<QSet<QString>>>>();
+    const auto exists = [folders](const QString& path) {
+        const int cut = rename_target_path(path, QString()).size();
+        const QString folder = path.left(cut);
+        auto known = folders->find(folder);
+        if (known == folders->end())
+            known = folders->insert(folder, list_names(cut > 0 ? folder : QStringLiteral(".")));
+        if (!known.value())
+            return path_taken(path); // unreadable folder: ask about the one name
+#ifdef Q_OS_WIN
+        return known.value()->contains(path.mid(cut).toLower());
+#else
+        return known.value()->contains(path.mid(cut));
+#endif
+    };
+    return {exists, normalized_path_case};
 }
 
 std::optional<QString> rename_in_place(const QString& from, const QString& to) {

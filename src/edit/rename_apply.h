@@ -32,6 +32,12 @@ struct RenameResult {
 // link too), and "the same path" is the platform's idea of it.
 PathView disk_path_view();
 
+// The same, answered from one listing of each folder asked about, taken at the first question
+// and kept by the view: a preview asks about every file on each keystroke, and looking up a
+// name that is not there costs about as much as listing a large folder. Make a new view for
+// each preview.
+PathView listed_path_view();
+
 // Renames the file at `from` to `to` in one step, refusing to replace anything at `to`. The
 // error text when it did not happen.
 std::optional<QString> rename_in_place(const QString& from, const QString& to);

@@ -94,6 +94,10 @@ QString trim_name_ends(const QString& text) {
 }
 
 QString fit_name_length(const QString& text, const QString& extension, NameLimit limit) {
+    // Most names are short: no UTF-16 unit takes more than three bytes of UTF-8, and code
+    // points never outnumber units, so such a name fits every limit as it is.
+    if ((text.size() + extension.size()) * 3 <= PLATFORM_NAME_UNITS)
+        return text;
     const QVector<uint> code_points = text.toUcs4();
     const int allowed = MAX_FILENAME_LENGTH - extension.toUcs4().size();
     int keep = code_points.size();

@@ -129,11 +129,25 @@ private Q_SLOTS:
         QCOMPARE(fixtures::read(ws.file("c")), QByteArray("A"));
     }
 
-    void broken_link_counts_as_taken() {
+    // Both views see anything standing at a path as taken, a broken link and a folder too;
+    // the listing one answers from one look at each folder.
+    void taken_paths() {
         fixtures::Workspace ws;
         QVERIFY(QFile::link(ws.file("nowhere"), ws.file("link.mp3")));
-        QVERIFY(disk_path_view().exists(ws.file("link.mp3")));
-        QVERIFY(!disk_path_view().exists(ws.file("free.mp3")));
+        fixtures::write(ws.file("file.mp3"), "x");
+        QDir(ws.root()).mkdir("folder.mp3");
+        const PathView listed = listed_path_view();
+        for (const PathView& view : {disk_path_view(), listed}) {
+            for (const char* taken : {"link.mp3", "file.mp3", "folder.mp3"})
+                QVERIFY2(view.exists(ws.file(taken)), taken);
+            QVERIFY(!view.exists(ws.file("free.mp3")));
+            QVERIFY(!view.exists(ws.file("File.mp3")));
+            QVERIFY(!view.exists(ws.root() + "/no such folder/file.mp3"));
+        }
+        // A snapshot: a name that appears later is news only to a new view.
+        fixtures::write(ws.file("late.mp3"), "x");
+        QVERIFY(!listed.exists(ws.file("late.mp3")));
+        QVERIFY(listed_path_view().exists(ws.file("late.mp3")));
     }
 };
 

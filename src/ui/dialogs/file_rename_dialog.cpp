@@ -15,7 +15,7 @@
 
 FileRenameDialog::FileRenameDialog(std::vector<std::shared_ptr<AudioFile>> files, QWidget* parent)
     : ToolDialog("Rename Files from Tags", QSize(800, 600), "Rename Files", parent),
-      audio_files(std::move(files)), disk(disk_path_view()) {
+      audio_files(std::move(files)), disk_view(listed_path_view) {
     auto* group = new QGroupBox("Filename Pattern", this);
     auto* rows = new QVBoxLayout(group);
     const PatternRows pattern_rows = add_pattern_rows(this, rows, false);
@@ -68,7 +68,7 @@ void FileRenameDialog::update_preview() {
     candidates.reserve(audio_files.size());
     for (const auto& file : audio_files)
         candidates.push_back({file->filepath, file->filename, generate_filename(*file, pattern)});
-    const std::vector<RenameStatus> statuses = rename_statuses(candidates, disk);
+    const std::vector<RenameStatus> statuses = rename_statuses(candidates, disk_view());
 
     preview_data.clear();
     preview_data.reserve(audio_files.size());

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,6 @@ public:
     QString generate_filename(const AudioFile& file, const QString& pattern) const;
     std::vector<RenamePreviewEntry> get_rename_data() const;
 
-    // How the disk is asked whether a name is taken; tests may replace it.
-    PathView disk;
+    // How each preview sees the disk when it asks whether a name is taken.
+    std::function<PathView()> disk_view;
 };
