@@ -1,6 +1,7 @@
 // The name tool commands on a real window: dialogs run modally and are driven as a user would,
 // files are checked on disk, then the undo record takes the change back.
 
+#include "model/audio_paths.h"
 #include "name_tool_helpers.h"
 #include "ui/dialogs/auto_numbering_dialog.h"
 #include "ui/dialogs/file_rename_dialog.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -133,6 +136,39 @@ private Q_SLOTS:
         QVERIFY(fx.w().undo_stack.empty());
         QCOMPARE(fx.prompts.shown[0].text,
                  QString("Renamed 0 of 1 files.\n\nErrors:\na.mp3: No such file or directory"));
+    }
+
+    // A line break in a name is just a character; a name that is not valid UTF-8 cannot be
+    // listed or opened by a decoded name, so that file stays out of the list, untouched.
+    void odd_names_on_disk() {
+        WindowFixture fx;
+        const QString newline = fx.ws.copy("tagged.mp3", "line\nbreak.mp3");
+        const QString plain = fx.ws.copy("tagged.mp3", "stand-in.mp3");
+        write_tags(plain, {{"title", "Other"}});
+        const QByteArray raw = QFile::encodeName(fx.ws.root()) + "/bad\xff.mp3";
+        QCOMPARE(::rename(QFile::encodeName(plain).constData(), raw.constData()), 0);
+        // The temporary folder cannot name it to remove it.
+        const std::unique_ptr<const char, void (*)(const char*)> remove_raw(
+            raw.constData(), [](const char* path) { ::unlink(path); });
+        fx.ws.copy("tagged.mp3", "also.mp3");
+        write_tags(fx.ws.file("also.mp3"), {{"title", "Also"}});
+        // A folder walk does not see it at all.
+        const QStringList found = audio_files_in_folder(fx.ws.root(), true);
+        QCOMPARE(found.size(), 2);
+        fx.w().load_files(found);
+        QCOMPARE(fx.names_in_list(), (QStringList{"also.mp3", "line\nbreak.mp3"}));
+
+        FileRenameDialog dialog(fx.w().audio_files, &fx.w());
+        dialog.set_pattern("{title}");
+        fx.w().apply_rename_data(dialog.get_rename_data());
+        QCOMPARE(fx.status(), QString("Renamed 2 files"));
+        QVERIFY(QFile::exists(fx.ws.file("Fixture Title.mp3")));
+        QVERIFY(!QFile::exists(newline));
+        QVERIFY(::access(raw.constData(), F_OK) == 0);
+        fx.w().undo();
+        QVERIFY(QFile::exists(newline));
+        QVERIFY(QFile::exists(fx.ws.file("also.mp3")));
+        QVERIFY(::access(raw.constData(), F_OK) == 0);
     }
 
     void tags_from_names_then_undo() {
