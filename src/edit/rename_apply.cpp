@@ -77,46 +77,56 @@ PathView listed_path_view() {
     return {exists, normalized_path_case};
 }
 
-std::optional<QString> rename_in_place(const QString& from, const QString& to) {
+RenameOutcome rename_in_place(const QString& from, const QString& to) {
 #ifdef Q_OS_WIN
     // Without MOVEFILE_REPLACE_EXISTING nothing is replaced; a change of letter case alone
     // is allowed.
     if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
                     reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()), 0))
-        return std::nullopt;
-    return qt_error_string(int(GetLastError()));
+        return {};
+    const DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)
+        return {RenameOutcome::Taken, QString()};
+    return {RenameOutcome::Failed, qt_error_string(int(code))};
 #else
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     int result = -1;
+    bool checked_by_kernel = false;
 #if defined(Q_OS_LINUX) && defined(RENAME_NOREPLACE)
-    // Refused by the kernel itself when something appeared at the target meanwhile.
     result =
         renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS))
-        result = std::rename(source.constData(), target.constData()); // no support here
-#else
-    result = std::rename(source.constData(), target.constData());
+    checked_by_kernel = result == 0 || (errno != EINVAL && errno != ENOSYS);
 #endif
+    if (!checked_by_kernel) {
+        // No refusal from the system here: look first, then rename.
+        if (path_taken(to))
+            return {RenameOutcome::Taken, QString()};
+        result = std::rename(source.constData(), target.constData());
+    }
     if (result == 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    if (errno == EEXIST)
+        return {RenameOutcome::Taken, QString()};
+    return {RenameOutcome::Failed, QString::fromLocal8Bit(std::strerror(errno))};
 #endif
 }
 
 RenameResult apply_renames(const std::vector<RenameRequest>& requests) {
-    const PathView disk = disk_path_view();
     RenameResult result;
     for (const RenameRequest& request : requests) {
         AudioFile& file = *request.file;
         const QString target = rename_target_path(file.filepath, request.new_name);
-        if (disk.normalize(target) != disk.normalize(file.filepath) && disk.exists(target)) {
+        const RenamedFile before{&file, file.filepath, file.filename};
+        // Nothing standing at the target is replaced, unless it is this very file under
+        // another letter case (Windows).
+        const RenameOutcome outcome = rename_in_place(file.filepath, target);
+        if (outcome.kind == RenameOutcome::Taken) {
             result.errors << QString("%1: File already exists").arg(request.new_name);
             continue;
         }
-        const RenamedFile before{&file, file.filepath, file.filename};
-        if (const auto error = rename_in_place(file.filepath, target)) {
-            result.errors << QString("%1: %2").arg(file.filename, *error);
+        if (outcome.kind == RenameOutcome::Failed) {
+            result.errors << QString("%1: %2").arg(file.filename, outcome.error);
             continue;
         }
         file.filepath = target;

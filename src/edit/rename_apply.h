@@ -38,9 +38,15 @@ PathView disk_path_view();
 // each preview.
 PathView listed_path_view();
 
-// Renames the file at `from` to `to` in one step, refusing to replace anything at `to`. The
-// error text when it did not happen.
-std::optional<QString> rename_in_place(const QString& from, const QString& to);
+struct RenameOutcome {
+    enum Kind { Done, Taken, Failed } kind = Done;
+    QString error; // why it Failed
+};
+
+// Renames the file at `from` to `to` in one step, never replacing anything at `to` (Taken).
+// Where the system can refuse that itself, it does, so a name taken at the last moment is
+// safe too.
+RenameOutcome rename_in_place(const QString& from, const QString& to);
 
 // For each request in order: refuses a name that is taken ("{new name}: File already
 // exists"), renames the file on disk, gives the object its new path and name and reads it

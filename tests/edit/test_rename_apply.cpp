@@ -120,12 +120,13 @@ private Q_SLOTS:
         fixtures::Workspace ws;
         fixtures::write(ws.file("a"), "A");
         fixtures::write(ws.file("b"), "B");
-        const auto error = rename_in_place(ws.file("a"), ws.file("b"));
-        QVERIFY(error.has_value());
-        QVERIFY(!error->isEmpty());
+        QCOMPARE(rename_in_place(ws.file("a"), ws.file("b")).kind, RenameOutcome::Taken);
         QCOMPARE(fixtures::read(ws.file("a")), QByteArray("A"));
         QCOMPARE(fixtures::read(ws.file("b")), QByteArray("B"));
-        QVERIFY(!rename_in_place(ws.file("a"), ws.file("c")).has_value());
+        const RenameOutcome gone = rename_in_place(ws.file("missing"), ws.file("d"));
+        QCOMPARE(gone.kind, RenameOutcome::Failed);
+        QCOMPARE(gone.error, QString("No such file or directory"));
+        QCOMPARE(rename_in_place(ws.file("a"), ws.file("c")).kind, RenameOutcome::Done);
         QCOMPARE(fixtures::read(ws.file("c")), QByteArray("A"));
     }
 

@@ -60,7 +60,12 @@ void ToolDialog::add_below_preview(QWidget* widget) {
 
 void ToolDialog::begin_preview_fill(int rows, const QStringList& headers) {
     preview_table->setUpdatesEnabled(false);
-    preview_table->setRowCount(0);
+    // With as many rows as before (the usual keystroke) the rows stay and only their items
+    // go, which spares the row header rebuilding ten thousand sections.
+    if (preview_table->rowCount() == rows)
+        preview_table->clearContents();
+    else
+        preview_table->setRowCount(0);
     if (!headers.isEmpty()) {
         preview_table->setColumnCount(headers.size());
         preview_table->setHorizontalHeaderLabels(headers);
