@@ -13,6 +13,9 @@ int cli_csv_import(const QStringList& args);
 int cli_replace(const QStringList& args);
 int cli_case(const QStringList& args);
 int cli_strip(const QStringList& args);
+int cli_rename(const QStringList& args);
+int cli_fromname(const QStringList& args);
+int cli_number(const QStringList& args);
 
 void cli_out(const QString& line); // standard output, one line
 void cli_err(const QString& line); // standard error, one line

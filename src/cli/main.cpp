@@ -23,6 +23,12 @@ const char* USAGE =
     "  case --mode title|upper|lower [--tags KEY,...] [--dry-run] [--id3v2 3|4] FILE...\n"
     "                                     convert letter case, one JSON line per value\n"
     "  strip [--dry-run] [--id3v2 3|4] FILE...  remove the ten tags and the cover art\n"
+    "  rename --pattern P [--no-zero-pad] [--dry-run] FILE...\n"
+    "                                     rename files from their tags\n"
+    "  fromname --pattern P [--no-zero-pad] [--dry-run] [--id3v2 3|4] FILE...\n"
+    "                                     set tags from the file names\n"
+    "  number [--start N] [--step N] [--no-zero-pad] [--dry-run] [--id3v2 3|4] FILE...\n"
+    "                                     number the tracks in the order given\n"
     "  --help, --version\n";
 
 } // namespace
@@ -74,6 +80,12 @@ int main(int argc, char** argv) {
         return cli_case(args);
     if (verb == "strip")
         return cli_strip(args);
+    if (verb == "rename")
+        return cli_rename(args);
+    if (verb == "fromname")
+        return cli_fromname(args);
+    if (verb == "number")
+        return cli_number(args);
     cli_err(QStringLiteral("unknown verb: %1").arg(verb));
     std::fputs(USAGE, stderr);
     return 2;

@@ -28,6 +28,9 @@ class QRadioButton;
 class QTableWidget;
 class QTableWidgetItem;
 struct TagValueChange;
+struct NumberingEntry;
+struct RenamePreviewEntry;
+struct TagPreviewEntry;
 
 // The main window: owns the loaded files, the table, the tag editor and every command.
 // Its member functions are spread over corvanel_*.cpp, one file per concern.
@@ -150,6 +153,10 @@ public:
     void apply_strip_riff_info(const std::vector<AudioFile*>& wav_files);
     // The selected rows' files when several rows are selected, otherwise every file.
     std::vector<AudioFile*> _strip_targets(bool* selected_only) const;
+    // ---- Name tools (corvanel_tools.cpp): the apply half of each command ----
+    void apply_rename_data(const std::vector<RenamePreviewEntry>& entries);
+    void apply_tag_data(const std::vector<TagPreviewEntry>& entries);
+    void apply_numbering_data(const std::vector<NumberingEntry>& entries);
 
     // ---- Web import (corvanel_web.cpp) ----
     void _apply_web_data(const WebApplyData& data);

@@ -26,3 +26,16 @@ std::vector<int> rows_in_selection_order(const QTableWidget* table) {
     }
     return rows;
 }
+
+std::vector<int> rows_with_selected_cell(const QTableWidget* table) {
+    const int row_count = table->rowCount();
+    std::vector<char> marked(size_t(std::max(row_count, 0)), 0);
+    for (const QItemSelectionRange& range : table->selectionModel()->selection())
+        for (int r = std::max(range.top(), 0); r <= range.bottom() && r < row_count; ++r)
+            marked[size_t(r)] = 1;
+    std::vector<int> rows;
+    for (int r = 0; r < row_count; ++r)
+        if (marked[size_t(r)])
+            rows.push_back(r);
+    return rows;
+}

@@ -37,6 +37,12 @@ public:
                 set_cell(r, c, preview_cell(QString("cell %1 %2 with some width").arg(r).arg(c)));
         end_preview_fill();
     }
+    void fill_column(const QStringList& texts) {
+        begin_preview_fill(texts.size(), {"A"});
+        for (int r = 0; r < texts.size(); ++r)
+            set_cell(r, 0, preview_cell(texts[r]));
+        end_preview_fill();
+    }
     using ToolDialog::clear_preview;
     QGroupBox* first;
     QGroupBox* second;
@@ -111,6 +117,26 @@ private Q_SLOTS:
         QCOMPARE(table->columnCount(), 2);
         dialog.clear_preview(true);
         QCOMPARE(table->columnCount(), 0);
+    }
+
+    // Columns fit the widest text after a refill, also one far below the visible rows.
+    void columns_fit_their_contents() {
+        SampleDialog dialog;
+        dialog.resize(640, 480);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (const int widest_row : {0, 150, 7}) {
+            QStringList texts;
+            for (int r = 0; r < 200; ++r)
+                texts << QString("row %1").arg(r);
+            const QString wide = QString("a much wider text than any other %1").arg(widest_row);
+            texts[widest_row] = wide;
+            dialog.fill_column(texts);
+            QApplication::processEvents();
+            const int advance = dialog.preview_table->fontMetrics().horizontalAdvance(wide);
+            QVERIFY2(dialog.preview_table->columnWidth(0) >= advance,
+                     qPrintable(QString::number(widest_row)));
+        }
     }
 
     void wheel_turns_sideways_when_rows_fit() {

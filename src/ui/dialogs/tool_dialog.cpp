@@ -24,6 +24,9 @@ ToolDialog::ToolDialog(const QString& title, const QSize& minimum_size, const QS
     preview_table->setSelectionMode(QAbstractItemView::NoSelection);
     preview_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     preview_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Typing must stay fluid on ten thousand files: columns fit the visible rows and a few
+    // hundred around them (Qt's default measures a thousand on every change).
+    preview_table->horizontalHeader()->setResizeContentsPrecision(PREVIEW_FIT_ROWS);
     preview_table->viewport()->installEventFilter(this);
     preview_layout->addWidget(preview_table);
     main_layout->addWidget(preview_group, 1);
@@ -57,12 +60,19 @@ void ToolDialog::add_below_preview(QWidget* widget) {
 
 void ToolDialog::begin_preview_fill(int rows, const QStringList& headers) {
     preview_table->setUpdatesEnabled(false);
-    preview_table->setRowCount(0);
+    // With as many rows as before (the usual keystroke) the rows stay and only their items
+    // go, which spares the row header rebuilding ten thousand sections.
+    if (preview_table->rowCount() == rows)
+        preview_table->clearContents();
+    else
+        preview_table->setRowCount(0);
     if (!headers.isEmpty()) {
         preview_table->setColumnCount(headers.size());
         preview_table->setHorizontalHeaderLabels(headers);
     }
     preview_table->setRowCount(rows);
+    // Items land without a notice each; the view catches up once in end_preview_fill.
+    preview_table->model()->blockSignals(true);
 }
 
 void ToolDialog::set_cell(int row, int column, QTableWidgetItem* item) {
@@ -70,8 +80,13 @@ void ToolDialog::set_cell(int row, int column, QTableWidgetItem* item) {
 }
 
 void ToolDialog::end_preview_fill() {
-    preview_table->resizeColumnsToContents();
+    preview_table->model()->blockSignals(false);
+    // The header heard nothing of the new items: it is told to fit them, and does so once
+    // when it next lays out, together with any fitting a change of columns asked for.
+    if (const int columns = preview_table->columnCount())
+        Q_EMIT preview_table->model()->headerDataChanged(Qt::Horizontal, 0, columns - 1);
     preview_table->setUpdatesEnabled(true);
+    preview_table->viewport()->update();
 }
 
 void ToolDialog::clear_preview(bool drop_columns) {

@@ -49,6 +49,9 @@ private:
     int _below_count = 0;
 };
 
+// How many rows, the visible ones first, a preview column is fitted to after each change.
+constexpr int PREVIEW_FIT_ROWS = 200;
+
 // Preview cells. A value that will change is shown on yellow, a problem in red text.
 QTableWidgetItem* preview_cell(const QString& text);
 QTableWidgetItem* changed_cell(const QString& text);

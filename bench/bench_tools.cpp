@@ -1,0 +1,230 @@
+// "tools": the real main window offscreen with every file below DIR loaded. Times one preview
+// of each name tool dialog (one keystroke's work: rules, disk checks and the table refill) and
+// one applied run of each tool, against a plain TagLib loop doing the same writes (and for
+// the rename, the same renames and reads) in the same run. The files are changed and
+// renamed: run it on a copy.
+
+#include "bench.h"
+
+#include "tools/filename_pattern.h"
+#include "ui/corvanel.h"
+#include "ui/dialogs/auto_numbering_dialog.h"
+#include "ui/dialogs/file_rename_dialog.h"
+#include "ui/dialogs/tag_from_filename_dialog.h"
+#include "ui/prompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Reports failures on standard error and answers nothing else.
+class QuietPrompts : public Prompts {
+public:
+    void information(QWidget*, const QString&, const QString&) override {}
+    void warning(QWidget*, const QString& title, const QString& text) override {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    }
+    void critical(QWidget* p, const QString& title, const QString& text) override {
+        warning(p, title, text);
+    }
+    QMessageBox::StandardButton question(QWidget*, const QString&, const QString&,
+                                         QMessageBox::StandardButtons,
+                                         QMessageBox::StandardButton) override {
+        return QMessageBox::Yes;
+    }
+    QStringList open_file_names(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString open_file_name(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString existing_directory(QWidget*, const QString&, const QString&) override { return {}; }
+    std::unique_ptr<Progress> progress(QWidget*, const QString&, int) override { return nullptr; }
+};
+
+// The median of three runs of `step` on the shown dialog, in seconds. Each run includes the
+// events it leaves behind (the header fitting its columns, the repaint), as a keystroke would.
+template <typename F> double median_of_three(QWidget& dialog, F step) {
+    dialog.show();
+    QApplication::processEvents();
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        const qint64 start = bench::now_ns();
+        step(i);
+        QApplication::processEvents();
+        runs.push_back(bench::seconds_since(start));
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[1];
+}
+
+void print_preview(const char* scenario, int files, double seconds) {
+    bench::print_bench(QJsonObject{{"scenario", scenario}, {"files", files}, {"seconds", seconds}});
+}
+
+void print_apply(const char* scenario, int files, double seconds, double baseline) {
+    bench::print_bench(QJsonObject{{"scenario", scenario},
+                                   {"files", files},
+                                   {"seconds", seconds},
+                                   {"baseline_seconds", baseline},
+                                   {"ratio", baseline > 0 ? seconds / baseline : 0.0}});
+}
+
+TagLib::FileRef open_ref(const QString& path) {
+    return TagLib::FileRef(QFile::encodeName(path).constData());
+}
+
+// Sets title (when given) and track of each file through TagLib alone, and saves.
+double plain_tag_writes(const QStringList& paths, const QStringList& titles,
+                        const std::vector<unsigned>& tracks) {
+    const qint64 start = bench::now_ns();
+    for (int i = 0; i < paths.size(); ++i) {
+        TagLib::FileRef ref = open_ref(paths[i]);
+        if (ref.isNull())
+            continue;
+        if (!titles.isEmpty())
+            ref.tag()->setTitle(TagLib::String(titles[i].toStdString(), TagLib::String::UTF8));
+        ref.tag()->setTrack(tracks[size_t(i)]);
+        ref.save();
+    }
+    return bench::seconds_since(start);
+}
+
+// Renames each file and reads its tags from the new path, through the C library and TagLib.
+double plain_renames(const QStringList& from, const QStringList& to) {
+    size_t sink = 0;
+    const qint64 start = bench::now_ns();
+    for (int i = 0; i < from.size(); ++i) {
+        if (std::rename(QFile::encodeName(from[i]).constData(),
+                        QFile::encodeName(to[i]).constData()) != 0)
+            continue;
+        TagLib::FileRef ref = open_ref(to[i]);
+        if (!ref.isNull())
+            sink += ref.tag()->title().size();
+    }
+    const double seconds = bench::seconds_since(start);
+    std::fprintf(stderr, "plain rename checksum %zu\n", sink);
+    return seconds;
+}
+
+int run_tools(const QStringList& args) {
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: corvanel-bench tools DIR  (files are changed and renamed: "
+                             "use a copy)\n");
+        return 2;
+    }
+    const QStringList all = bench::audio_files_below(args.first());
+    if (all.isEmpty()) {
+        std::fprintf(stderr, "no audio files below %s\n", qPrintable(args.first()));
+        return 2;
+    }
+    QTemporaryDir settings_dir;
+    QuietPrompts quiet;
+    set_prompts(&quiet);
+    Corvanel window(nullptr, settings_dir.filePath("corvanel_settings.json"));
+    window.load_progress_delay_ms = 1 << 30;
+    window.show();
+    window.load_files(all);
+    const int n = int(window.audio_files.size());
+
+    // Tags from names: "track_mp3_0001" gives the title "track" and the track "0001".
+    {
+        TagFromFilenameDialog dialog(window.audio_files, &window);
+        dialog.set_pattern("{title}_{string}_{track");
+        // Each run is one typed or erased closing brace: a change, so each run works.
+        const double preview = median_of_three(dialog, [&](int i) {
+            dialog.set_pattern(i % 2 ? "{title}_{string}_{track" : "{title}_{string}_{track}");
+        });
+        dialog.set_pattern("{title}_{string}_{track}");
+        print_preview("fromname_preview", n, preview);
+
+        const auto data = dialog.get_tag_data();
+        QStringList targets, titles;
+        std::vector<unsigned> tracks;
+        for (const TagPreviewEntry& e : data) {
+            targets << e.audio_file->filepath;
+            titles << e.tags[0].second;
+            tracks.push_back(e.tags[1].second.toUInt());
+        }
+        plain_tag_writes(targets, titles, tracks); // both timed runs start from settled files
+        bench::settle_disk();
+        const double baseline = plain_tag_writes(targets, titles, tracks);
+        bench::settle_disk();
+        const qint64 start = bench::now_ns();
+        window.apply_tag_data(data);
+        print_apply("fromname_apply", int(data.size()), bench::seconds_since(start), baseline);
+        bench::settle_disk();
+    }
+
+    // Numbering every file 1..n, which also makes the names below unique.
+    {
+        AutoNumberingDialog dialog(window.audio_files, window.file_table, &window);
+        const double preview = median_of_three(dialog, [&](int) {
+            dialog.zero_pad_checkbox->setChecked(!dialog.zero_pad_checkbox->isChecked());
+        });
+        dialog.zero_pad_checkbox->setChecked(true);
+        print_preview("number_preview", n, preview);
+
+        const auto data = dialog.get_numbering_data();
+        QStringList targets;
+        std::vector<unsigned> tracks;
+        for (const NumberingEntry& e : data) {
+            targets << e.audio_file->filepath;
+            tracks.push_back(e.track_number.toUInt());
+        }
+        bench::settle_disk();
+        const double baseline = plain_tag_writes(targets, {}, tracks);
+        bench::settle_disk();
+        const qint64 start = bench::now_ns();
+        window.apply_numbering_data(data);
+        print_apply("number_apply", int(data.size()), bench::seconds_since(start), baseline);
+        bench::settle_disk();
+    }
+
+    // Renaming to "{track} - {title}", disk check for taken names included.
+    {
+        FileRenameDialog dialog(window.audio_files, &window);
+        dialog.set_pattern("{track} - {title");
+        const double preview = median_of_three(dialog, [&](int i) {
+            dialog.set_pattern(i % 2 ? "{track} - {title" : "{track} - {title}");
+        });
+        dialog.set_pattern("{track} - {title}");
+        print_preview("rename_preview", n, preview);
+
+        const auto data = dialog.get_rename_data();
+        QStringList from, to;
+        for (const RenamePreviewEntry& e : data) {
+            from << e.audio_file->filepath;
+            to << rename_target_path(e.audio_file->filepath, e.new_name);
+        }
+        bench::settle_disk();
+        const double baseline = plain_renames(from, to);
+        plain_renames(to, from); // back, untimed
+        bench::settle_disk();
+        const qint64 start = bench::now_ns();
+        window.apply_rename_data(data);
+        print_apply("rename_apply", int(data.size()), bench::seconds_since(start), baseline);
+    }
+    set_prompts(nullptr);
+    return 0;
+}
+
+const bench::Register registered("tools", "DIR", run_tools);
+
+} // namespace

@@ -1,0 +1,83 @@
+#include "cli_name_options.h"
+
+#include "cli.h"
+
+namespace {
+
+bool take_int(const QStringList& args, int* i, const QString& option, int low, int high, int* out) {
+    bool ok = false;
+    const int value = args.value(*i + 1).toInt(&ok);
+    if (*i + 1 >= args.size() || !ok || value < low || value > high) {
+        cli_err(QStringLiteral("%1 takes a number from %2 to %3").arg(option).arg(low).arg(high));
+        return false;
+    }
+    *out = value;
+    ++*i;
+    return true;
+}
+
+} // namespace
+
+bool parse_name_options(const QStringList& args, int accepted, NameVerbOptions* out) {
+    int i = 0;
+    for (; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--") {
+            ++i;
+            break;
+        }
+        if (!a.startsWith("--"))
+            break;
+        if (a == "--no-zero-pad") {
+            out->zero_pad = false;
+        } else if (a == "--dry-run") {
+            out->dry_run = true;
+        } else if (a == "--pattern" && (accepted & TakesPattern)) {
+            if (i + 1 >= args.size()) {
+                cli_err("--pattern takes a pattern");
+                return false;
+            }
+            out->pattern = args[++i];
+            out->has_pattern = true;
+        } else if (a == "--id3v2" && (accepted & TakesVersion)) {
+            const QString v = args.value(i + 1);
+            if (v != "3" && v != "4") {
+                cli_err("--id3v2 takes 3 or 4");
+                return false;
+            }
+            out->id3v2_version = v.toInt();
+            ++i;
+        } else if (a == "--start" && (accepted & TakesCounting)) {
+            if (!take_int(args, &i, a, 1, 9999, &out->start))
+                return false;
+        } else if (a == "--step" && (accepted & TakesCounting)) {
+            if (!take_int(args, &i, a, 1, 100, &out->step))
+                return false;
+        } else {
+            cli_err(QStringLiteral("unknown option: %1").arg(a));
+            return false;
+        }
+    }
+    out->files = args.mid(i);
+    if ((accepted & TakesPattern) && !out->has_pattern) {
+        cli_err("--pattern is required");
+        return false;
+    }
+    if (out->files.isEmpty()) {
+        cli_err("no files given");
+        return false;
+    }
+    return true;
+}
+
+bool open_files(const QStringList& paths, std::vector<std::unique_ptr<AudioFile>>* files) {
+    for (const QString& path : paths) {
+        try {
+            files->push_back(std::make_unique<AudioFile>(path));
+        } catch (const std::exception& e) {
+            cli_err(QStringLiteral("%1: %2").arg(path, failure_text(e)));
+            return false;
+        }
+    }
+    return true;
+}

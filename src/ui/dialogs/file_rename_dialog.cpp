@@ -1,0 +1,119 @@
+#include "ui/dialogs/file_rename_dialog.h"
+
+#include "edit/rename_apply.h"
+#include "model/audio_file.h"
+#include "tools/rename_pattern.h"
+#include "ui/dialogs/pattern_rows.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+FileRenameDialog::FileRenameDialog(std::vector<std::shared_ptr<AudioFile>> files, QWidget* parent)
+    : ToolDialog("Rename Files from Tags", QSize(800, 600), "Rename Files", parent),
+      audio_files(std::move(files)), disk_view(listed_path_view) {
+    auto* group = new QGroupBox("Filename Pattern", this);
+    auto* rows = new QVBoxLayout(group);
+    const PatternRows pattern_rows = add_pattern_rows(this, rows, false);
+    pattern_input = pattern_rows.pattern_input;
+    preset_buttons = pattern_rows.preset_buttons;
+    tag_buttons = pattern_rows.tag_buttons;
+    auto* info = new QLabel("Available tags: {track}, {disc}, {title}, {artist}, {album}, "
+                            "{albumartist}, {date}, {genre}, {composer}",
+                            group);
+    info->setStyleSheet("color: #666; font-size: 10px;");
+    rows->addWidget(info);
+    zero_pad_checkbox = new QCheckBox("Zero-pad track/disc numbers (01, 02, 03...)", group);
+    zero_pad_checkbox->setChecked(true);
+    rows->addWidget(zero_pad_checkbox);
+    add_options(group);
+
+    preview_table->setColumnCount(2);
+    preview_table->setHorizontalHeaderLabels({"Current Filename", "New Filename"});
+    conflict_label = new QLabel(this);
+    add_below_preview(conflict_label);
+    rename_btn = action_btn;
+
+    connect(pattern_input, &QLineEdit::textChanged, this, [this] { update_preview(); });
+    connect(zero_pad_checkbox, &QCheckBox::toggled, this, [this] { update_preview(); });
+}
+
+void FileRenameDialog::set_pattern(const QString& pattern) {
+    pattern_input->setText(pattern);
+}
+
+void FileRenameDialog::insert_tag_variable(const QString& name) {
+    insert_placeholder(pattern_input, name);
+}
+
+QString FileRenameDialog::generate_filename(const AudioFile& file, const QString& pattern) const {
+    return ::generate_filename([&file](const QString& key) { return file.get_tag(key); },
+                               file.extension, pattern, zero_pad_checkbox->isChecked());
+}
+
+void FileRenameDialog::update_preview() {
+    const QString pattern = pattern_input->text().trimmed();
+    if (pattern.isEmpty()) {
+        clear_preview();
+        rename_btn->setEnabled(false);
+        conflict_label->clear();
+        return;
+    }
+
+    std::vector<RenameCandidate> candidates;
+    candidates.reserve(audio_files.size());
+    for (const auto& file : audio_files)
+        candidates.push_back({file->filepath, file->filename, generate_filename(*file, pattern)});
+    const std::vector<RenameStatus> statuses = rename_statuses(candidates, disk_view());
+
+    preview_data.clear();
+    preview_data.reserve(audio_files.size());
+    begin_preview_fill(int(audio_files.size()));
+    for (size_t i = 0; i < audio_files.size(); ++i) {
+        const RenameCandidate& c = candidates[i];
+        const RenameStatus status = statuses[i];
+        preview_data.push_back({audio_files[i].get(), c.current_name, c.new_name,
+                                status == RenameStatus::Rename, status});
+        const int row = int(i);
+        set_cell(row, 0, preview_cell(c.current_name));
+        switch (status) {
+        case RenameStatus::Conflict:
+            set_cell(row, 1, problem_cell(c.new_name, "Conflict: duplicate target filename"));
+            break;
+        case RenameStatus::Rename:
+            set_cell(row, 1, changed_cell(c.new_name));
+            break;
+        case RenameStatus::Invalid:
+            set_cell(row, 1, problem_cell("[Invalid Pattern]"));
+            break;
+        case RenameStatus::Unchanged:
+            set_cell(row, 1, preview_cell(c.new_name));
+            break;
+        }
+    }
+    end_preview_fill();
+
+    const int conflicts = count_status(statuses, RenameStatus::Conflict);
+    if (conflicts > 0) {
+        conflict_label->setText(
+            QString("\u26A0 %1 file(s) have conflicting target names (shown in red)")
+                .arg(conflicts));
+        conflict_label->setStyleSheet("color: #c00;");
+        rename_btn->setEnabled(false);
+    } else {
+        conflict_label->clear();
+        rename_btn->setEnabled(count_status(statuses, RenameStatus::Rename) > 0);
+    }
+}
+
+std::vector<RenamePreviewEntry> FileRenameDialog::get_rename_data() const {
+    std::vector<RenamePreviewEntry> valid;
+    for (const RenamePreviewEntry& entry : preview_data)
+        if (entry.valid)
+            valid.push_back(entry);
+    return valid;
+}

@@ -1,0 +1,120 @@
+#include "ui/dialogs/tag_from_filename_dialog.h"
+
+#include "model/audio_file.h"
+#include "ui/dialogs/pattern_rows.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TagFromFilenameDialog::TagFromFilenameDialog(std::vector<std::shared_ptr<AudioFile>> files,
+                                             QWidget* parent)
+    : ToolDialog("Generate Tags from Filename", QSize(900, 600), "Apply to Tags", parent),
+      audio_files(std::move(files)) {
+    auto* group = new QGroupBox("Filename Pattern", this);
+    auto* rows = new QVBoxLayout(group);
+    const PatternRows pattern_rows = add_pattern_rows(this, rows, true);
+    pattern_input = pattern_rows.pattern_input;
+    preset_buttons = pattern_rows.preset_buttons;
+    tag_buttons = pattern_rows.tag_buttons;
+    auto* info = new QLabel("Pattern will extract values from filename (without extension).  "
+                            "{string} = wildcard (any text, ignored)",
+                            group);
+    info->setStyleSheet("color: #666; font-size: 10px;");
+    rows->addWidget(info);
+    zero_pad_checkbox = new QCheckBox("Zero-pad track/disc numbers (01, 02, 03...)", group);
+    zero_pad_checkbox->setChecked(true);
+    rows->addWidget(zero_pad_checkbox);
+    m4a_note_label =
+        new QLabel("Note: M4A files store track/disc numbers as integers. Zero-padding will not be "
+                   "retained.",
+                   group);
+    m4a_note_label->setStyleSheet("color: #CC6600;");
+    m4a_note_label->hide();
+    rows->addWidget(m4a_note_label);
+    add_options(group);
+    apply_btn = action_btn;
+
+    connect(pattern_input, &QLineEdit::textChanged, this, [this] { update_preview(); });
+    connect(zero_pad_checkbox, &QCheckBox::toggled, this, [this] { update_preview(); });
+}
+
+void TagFromFilenameDialog::set_pattern(const QString& pattern) {
+    pattern_input->setText(pattern);
+}
+
+void TagFromFilenameDialog::insert_tag_variable(const QString& name) {
+    insert_placeholder(pattern_input, name);
+}
+
+void TagFromFilenameDialog::update_preview() {
+    const QString pattern = pattern_input->text().trimmed();
+    const FilenamePattern compiled = compile_filename_pattern(pattern);
+    if (!compiled.usable()) {
+        clear_preview(true);
+        apply_btn->setEnabled(false);
+        m4a_note_label->hide();
+        return;
+    }
+
+    QStringList headers{"Filename"};
+    for (const QString& name : compiled.names)
+        headers << placeholder_heading(name);
+    const bool zero_pad = zero_pad_checkbox->isChecked();
+    preview_data.clear();
+    preview_data.reserve(audio_files.size());
+    bool any_valid = false;
+    bool any_m4a = false;
+    begin_preview_fill(int(audio_files.size()), headers);
+    for (size_t i = 0; i < audio_files.size(); ++i) {
+        AudioFile& file = *audio_files[i];
+        any_m4a = any_m4a || file.extension == ".m4a";
+        const int row = int(i);
+        set_cell(row, 0, preview_cell(file.filename));
+        std::optional<ValueMap> values =
+            pattern_match(name_without_extension(file.filename), compiled);
+        if (!values) {
+            for (int column = 1; column < headers.size(); ++column)
+                set_cell(row, column, problem_cell("[No Match]"));
+            preview_data.push_back({&file, {}, false});
+            continue;
+        }
+        apply_number_treatment(*values, zero_pad);
+        // A repeated name has a column per occurrence; each shows the value that wins.
+        for (int n = 0; n < compiled.names.size(); ++n) {
+            const QString& name = compiled.names[n];
+            const auto value = std::find_if(values->begin(), values->end(),
+                                            [&](const auto& pair) { return pair.first == name; });
+            const QString text = value->second;
+            QTableWidgetItem* cell;
+            if (text.isEmpty())
+                cell = problem_cell("[Not in file]");
+            else if (text != file.get_tag(placeholder_tag_key(name)))
+                cell = changed_cell(text);
+            else
+                cell = preview_cell(text);
+            set_cell(row, n + 1, cell);
+        }
+        const bool valid = has_value(*values);
+        any_valid = any_valid || valid;
+        preview_data.push_back({&file, std::move(*values), valid});
+    }
+    end_preview_fill();
+    apply_btn->setEnabled(any_valid);
+    const bool numbers = compiled.names.contains("track") || compiled.names.contains("disc");
+    m4a_note_label->setVisible(zero_pad && any_m4a && numbers);
+}
+
+std::vector<TagPreviewEntry> TagFromFilenameDialog::get_tag_data() const {
+    std::vector<TagPreviewEntry> valid;
+    for (const TagPreviewEntry& entry : preview_data)
+        if (entry.valid)
+            valid.push_back(entry);
+    return valid;
+}
