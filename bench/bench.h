@@ -24,4 +24,7 @@ qint64 now_ns();
 // Writes back what earlier steps left dirty, so one timed step does not pay for another's.
 void settle_disk();
 
+// The find-and-replace, case and strip half of the "tools" scenario.
+int run_tools_text(const QStringList& args);
+
 } // namespace bench

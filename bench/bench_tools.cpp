@@ -222,7 +222,8 @@ int run_tools(const QStringList& args) {
         print_apply("rename_apply", int(data.size()), bench::seconds_since(start), baseline);
     }
     set_prompts(nullptr);
-    return 0;
+    // The text tools load the (renamed) files afresh in a window of their own.
+    return bench::run_tools_text(args);
 }
 
 const bench::Register registered("tools", "DIR", run_tools);

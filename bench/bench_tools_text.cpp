@@ -1,8 +1,8 @@
-// "tools_text": the real main window offscreen with the files below DIR loaded. Times one
-// preview recomputation of find and replace and of the case conversion (four target tags,
-// table refill included), then the three applies (replace, case, strip all tags) through the
-// window, each against a plain TagLib loop doing the same writes on the same files in the
-// same run. The files are changed: run it on a copy.
+// The text half of "tools": the real main window offscreen with the files below DIR loaded. Times
+// one preview recomputation of find and replace and of the case conversion (four target tags, table
+// refill included), then the three applies (replace, case, strip all tags) through the window, each
+// against a plain TagLib loop doing the same writes on the same files in the same run. The files
+// are changed: run it on a copy.
 
 #include "baselines.h"
 #include "bench.h"
@@ -219,9 +219,11 @@ std::vector<FileChange> changes_with_values(const std::vector<TagValueChange>& c
     return plan;
 }
 
-int run_tools_text(const QStringList& args) {
+} // namespace
+
+int bench::run_tools_text(const QStringList& args) {
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: corvanel-bench tools_text DIR  (files are changed)\n");
+        std::fprintf(stderr, "usage: corvanel-bench tools DIR  (files are changed)\n");
         return 2;
     }
     const QStringList all = bench::audio_files_below(args.first());
@@ -352,7 +354,3 @@ int run_tools_text(const QStringList& args) {
     set_prompts(nullptr);
     return 0;
 }
-
-const bench::Register registered("tools_text", "DIR", run_tools_text);
-
-} // namespace
