@@ -5,9 +5,9 @@
 
 #include "baselines.h"
 #include "bench.h"
+#include "bench_prompts.h"
 
 #include "ui/corvanel.h"
-#include "ui/prompts.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -25,34 +25,6 @@
 namespace {
 
 constexpr int kSelected = 1000;
-
-// Says Yes to every question, so the timed save runs without a person at the keyboard.
-class YesPrompts : public Prompts {
-public:
-    void information(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString& title, const QString& text) override {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    }
-    void critical(QWidget* p, const QString& title, const QString& text) override {
-        warning(p, title, text);
-    }
-    QMessageBox::StandardButton question(QWidget*, const QString&, const QString&,
-                                         QMessageBox::StandardButtons,
-                                         QMessageBox::StandardButton) override {
-        return QMessageBox::Yes;
-    }
-    QStringList open_file_names(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString open_file_name(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString existing_directory(QWidget*, const QString&, const QString&) override { return {}; }
-    std::unique_ptr<Progress> progress(QWidget*, const QString&, int) override { return nullptr; }
-};
 
 // Selects the first `count` rows as one block, then lets the window react once, as it does
 // after a drag over the rows.

@@ -5,13 +5,13 @@
 // renamed: run it on a copy.
 
 #include "bench.h"
+#include "bench_prompts.h"
 
 #include "tools/filename_pattern.h"
 #include "ui/corvanel.h"
 #include "ui/dialogs/auto_numbering_dialog.h"
 #include "ui/dialogs/file_rename_dialog.h"
 #include "ui/dialogs/tag_from_filename_dialog.h"
-#include "ui/prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,34 +29,6 @@
 #include <vector>
 
 namespace {
-
-// Reports failures on standard error and answers nothing else.
-class QuietPrompts : public Prompts {
-public:
-    void information(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString& title, const QString& text) override {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    }
-    void critical(QWidget* p, const QString& title, const QString& text) override {
-        warning(p, title, text);
-    }
-    QMessageBox::StandardButton question(QWidget*, const QString&, const QString&,
-                                         QMessageBox::StandardButtons,
-                                         QMessageBox::StandardButton) override {
-        return QMessageBox::Yes;
-    }
-    QStringList open_file_names(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString open_file_name(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString existing_directory(QWidget*, const QString&, const QString&) override { return {}; }
-    std::unique_ptr<Progress> progress(QWidget*, const QString&, int) override { return nullptr; }
-};
 
 // The median of three runs of `step` on the shown dialog, in seconds. Each run includes the
 // events it leaves behind (the header fitting its columns, the repaint), as a keystroke would.
@@ -135,8 +107,8 @@ int run_tools(const QStringList& args) {
         return 2;
     }
     QTemporaryDir settings_dir;
-    QuietPrompts quiet;
-    set_prompts(&quiet);
+    YesPrompts yes;
+    set_prompts(&yes);
     Corvanel window(nullptr, settings_dir.filePath("corvanel_settings.json"));
     window.load_progress_delay_ms = 1 << 30;
     window.show();

@@ -6,6 +6,7 @@
 
 #include "baselines.h"
 #include "bench.h"
+#include "bench_prompts.h"
 
 #include "edit/tool_plans.h"
 #include "model/tag_vocabulary.h"
@@ -15,7 +16,6 @@
 #include "ui/corvanel.h"
 #include "ui/dialogs/case_convert_dialog.h"
 #include "ui/dialogs/find_replace_dialog.h"
-#include "ui/prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,34 +42,6 @@
 #include <cstdio>
 
 namespace {
-
-// Says Yes to every question and prints every warning, so the timed commands run alone.
-class YesPrompts : public Prompts {
-public:
-    void information(QWidget*, const QString&, const QString&) override {}
-    void warning(QWidget*, const QString& title, const QString& text) override {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    }
-    void critical(QWidget* p, const QString& title, const QString& text) override {
-        warning(p, title, text);
-    }
-    QMessageBox::StandardButton question(QWidget*, const QString&, const QString&,
-                                         QMessageBox::StandardButtons,
-                                         QMessageBox::StandardButton) override {
-        return QMessageBox::Yes;
-    }
-    QStringList open_file_names(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString open_file_name(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString existing_directory(QWidget*, const QString&, const QString&) override { return {}; }
-    std::unique_ptr<Progress> progress(QWidget*, const QString&, int) override { return nullptr; }
-};
 
 // The four tags both previews work on: those the case tool ticks at start.
 const QStringList kFourTags = {"AlbumArtist", "Artist", "Album", "Title"};
