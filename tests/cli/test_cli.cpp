@@ -1,6 +1,7 @@
 // corvanel-cli run as a script would run it: output, exit status, and the files it leaves.
 
 #include "../model/file_probe.h"
+#include "cli_run.h"
 #include "fixtures.h"
 #include "model/audio_file.h"
 
@@ -8,40 +9,9 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QStringList lines; // standard output
-    QString err;
-};
-
-Run cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(CORVANEL_CLI_PATH), args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    r.lines = out.split('\n', Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QJsonObject json(const QString& line) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        qWarning("not a JSON object: %s", qPrintable(line));
-    return doc.object();
-}
 
 // The keys of a JSON text in the order they are written, as dotted paths ("tags.title").
 QStringList keys_in_order(const QString& text) {

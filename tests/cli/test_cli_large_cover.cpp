@@ -1,36 +1,22 @@
 // corvanel-cli on a cover that declares 20000 x 20000 pixels: reported from its header, never
 // decoded, and exported unchanged; no GUI platform is needed on the way.
 
+#include "cli_run.h"
 #include "fixtures.h"
 #include "image_bombs.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QtTest>
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-};
-
-Run cli(const QStringList& args) {
-    QProcess p;
+// With no GUI platform to be had: a GUI application would abort at start.
+Run cli_without_gui(const QStringList& args) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "no-such-platform"); // a GUI application would abort here
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(CORVANEL_CLI_PATH), args);
-    Run r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    return r;
+    env.insert("QT_QPA_PLATFORM", "no-such-platform");
+    return cli(args, 120000, env);
 }
 
 } // namespace
@@ -49,9 +35,9 @@ private Q_SLOTS:
         const QString path = ws.copy(fixture);
         const QByteArray bomb = fixtures::png_declaring(20000, 20000);
         fixtures::write(ws.file("huge.png"), bomb);
-        QCOMPARE(cli({"cover", path, "--restore", ws.file("huge.png")}).status, 0);
+        QCOMPARE(cli_without_gui({"cover", path, "--restore", ws.file("huge.png")}).status, 0);
 
-        const Run shown = cli({"show", path});
+        const Run shown = cli_without_gui({"show", path});
         QCOMPARE(shown.status, 0);
         const QJsonObject cover =
             QJsonDocument::fromJson(shown.out).object().value("cover").toObject();
@@ -64,7 +50,7 @@ private Q_SLOTS:
         QCOMPARE(cover["thumb_error"].toString(),
                  QString("the picture is 20000 x 20000 pixels, too large to decode"));
 
-        QCOMPARE(cli({"cover", path, "--export", ws.file("out.png")}).status, 0);
+        QCOMPARE(cli_without_gui({"cover", path, "--export", ws.file("out.png")}).status, 0);
         QCOMPARE(fixtures::read(ws.file("out.png")), bomb);
     }
 };

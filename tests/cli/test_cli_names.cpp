@@ -1,6 +1,7 @@
 // The name verbs of corvanel-cli as a script runs them: one JSON line per file in the order
 // given, files on disk afterwards, and refusals that change nothing.
 
+#include "cli_run.h"
 #include "fixtures.h"
 #include "model/audio_file.h"
 
@@ -8,35 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QStringList lines; // standard output
-    QString err;
-};
-
-Run cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(CORVANEL_CLI_PATH), args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QJsonObject json(const QString& line) {
-    return QJsonDocument::fromJson(line.toUtf8()).object();
-}
 
 QString tag(const QString& path, const QString& key) {
     return AudioFile(path).get_tag(key);

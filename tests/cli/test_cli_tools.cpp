@@ -1,36 +1,15 @@
 // The batch-tool verbs of corvanel-cli (replace, case, strip) and the three-way answer of
 // strip-riff, run as a script would run them.
 
+#include "cli_run.h"
 #include "fixtures.h"
 #include "model/audio_file.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QStringList lines; // standard output
-    QString err;
-};
-
-Run cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(CORVANEL_CLI_PATH), args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 // Each line as "filename tag: before -> after", checked to hold exactly the five members.
 QStringList changes(const Run& r) {
