@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "cli_options.h"
 #include "json_line.h"
 
 #include "edit/apply_loop.h"
@@ -95,9 +96,8 @@ int cli_csv_import(const QStringList& arguments) {
         const QString option = args.takeFirst();
         if (option == "--dry-run") {
             dry_run = true;
-        } else if (option == "--id3v2" && !args.isEmpty() &&
-                   (args.first() == "3" || args.first() == "4")) {
-            version = args.takeFirst().toInt();
+        } else if (option == "--id3v2" && id3v2_version_named(args.value(0)) != 0) {
+            version = id3v2_version_named(args.takeFirst());
         } else if (option == "--id3v2") {
             cli_err("--id3v2 takes 3 or 4");
             return 1;

@@ -1,6 +1,7 @@
 #include "cli_name_options.h"
 
 #include "cli.h"
+#include "cli_options.h"
 
 namespace {
 
@@ -19,46 +20,42 @@ bool take_int(const QStringList& args, int* i, const QString& option, int low, i
 } // namespace
 
 bool parse_name_options(const QStringList& args, int accepted, NameVerbOptions* out) {
-    int i = 0;
-    for (; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == "--") {
-            ++i;
-            break;
-        }
-        if (!a.startsWith("--"))
-            break;
-        if (a == "--no-zero-pad") {
-            out->zero_pad = false;
-        } else if (a == "--dry-run") {
-            out->dry_run = true;
-        } else if (a == "--pattern" && (accepted & TakesPattern)) {
-            if (i + 1 >= args.size()) {
-                cli_err("--pattern takes a pattern");
+    const bool taken = take_options(
+        args,
+        [&](int* i) {
+            const QString& a = args[*i];
+            if (a == "--no-zero-pad") {
+                out->zero_pad = false;
+            } else if (a == "--dry-run") {
+                out->dry_run = true;
+            } else if (a == "--pattern" && (accepted & TakesPattern)) {
+                if (*i + 1 >= args.size()) {
+                    cli_err("--pattern takes a pattern");
+                    return false;
+                }
+                out->pattern = args[++*i];
+                out->has_pattern = true;
+            } else if (a == "--id3v2" && (accepted & TakesVersion)) {
+                const int version = id3v2_version_named(args.value(*i + 1));
+                if (version == 0) {
+                    cli_err("--id3v2 takes 3 or 4");
+                    return false;
+                }
+                out->id3v2_version = version;
+                ++*i;
+            } else if (a == "--start" && (accepted & TakesCounting)) {
+                return take_int(args, i, a, 1, 9999, &out->start);
+            } else if (a == "--step" && (accepted & TakesCounting)) {
+                return take_int(args, i, a, 1, 100, &out->step);
+            } else {
+                cli_err(QStringLiteral("unknown option: %1").arg(a));
                 return false;
             }
-            out->pattern = args[++i];
-            out->has_pattern = true;
-        } else if (a == "--id3v2" && (accepted & TakesVersion)) {
-            const QString v = args.value(i + 1);
-            if (v != "3" && v != "4") {
-                cli_err("--id3v2 takes 3 or 4");
-                return false;
-            }
-            out->id3v2_version = v.toInt();
-            ++i;
-        } else if (a == "--start" && (accepted & TakesCounting)) {
-            if (!take_int(args, &i, a, 1, 9999, &out->start))
-                return false;
-        } else if (a == "--step" && (accepted & TakesCounting)) {
-            if (!take_int(args, &i, a, 1, 100, &out->step))
-                return false;
-        } else {
-            cli_err(QStringLiteral("unknown option: %1").arg(a));
-            return false;
-        }
-    }
-    out->files = args.mid(i);
+            return true;
+        },
+        &out->files);
+    if (!taken)
+        return false;
     if ((accepted & TakesPattern) && !out->has_pattern) {
         cli_err("--pattern is required");
         return false;

@@ -1,6 +1,7 @@
 #include "cli_tool_args.h"
 
 #include "cli.h"
+#include "cli_options.h"
 #include "json_line.h"
 
 #include "edit/tool_plans.h"
@@ -22,50 +23,50 @@ bool parse_tool_args(const QStringList& args, const QSet<QString>& flags,
                      const QSet<QString>& valued, const QStringList& allowed_tags,
                      const QString& usage, ToolArgs* out) {
     *out = ToolArgs{};
-    int i = 0;
-    for (; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == "--") {
-            ++i;
-            break;
-        }
-        if (!a.startsWith("--"))
-            break;
-        if (a == "--dry-run") {
-            out->dry_run = true;
-        } else if (flags.contains(a)) {
-            out->flags.insert(a);
-        } else if (a == "--id3v2" || (a == "--tags" && !allowed_tags.isEmpty()) ||
-                   valued.contains(a)) {
-            if (i + 1 >= args.size())
-                return refuse(QStringLiteral("%1 takes a value").arg(a), usage);
-            const QString value = args[++i];
-            if (a == "--id3v2") {
-                if (value != "3" && value != "4")
-                    return refuse("--id3v2 takes 3 or 4", usage);
-                out->id3v2_version = value.toInt();
-            } else if (a == "--tags") {
-                const QStringList named = value.split(',', Qt::SkipEmptyParts);
-                if (named.isEmpty())
-                    return refuse("--tags names no tag", usage);
-                for (const QString& key : named)
-                    if (!allowed_tags.contains(key.trimmed().toLower()))
-                        return refuse(QStringLiteral("not a tag this verb works on: %1 (one of %2)")
-                                          .arg(key, allowed_tags.join(',')),
-                                      usage);
-                // The order of the tags is always the table's, whatever order they came in.
-                for (const QString& key : file_tag_keys())
-                    for (const QString& n : named)
-                        if (n.trimmed().toLower() == key && !out->tags.contains(key))
-                            out->tags << key;
+    const bool taken = take_options(
+        args,
+        [&](int* i) {
+            const QString& a = args[*i];
+            if (a == "--dry-run") {
+                out->dry_run = true;
+            } else if (flags.contains(a)) {
+                out->flags.insert(a);
+            } else if (a == "--id3v2" || (a == "--tags" && !allowed_tags.isEmpty()) ||
+                       valued.contains(a)) {
+                if (*i + 1 >= args.size())
+                    return refuse(QStringLiteral("%1 takes a value").arg(a), usage);
+                const QString value = args[++*i];
+                if (a == "--id3v2") {
+                    const int version = id3v2_version_named(value);
+                    if (version == 0)
+                        return refuse("--id3v2 takes 3 or 4", usage);
+                    out->id3v2_version = version;
+                } else if (a == "--tags") {
+                    const QStringList named = value.split(',', Qt::SkipEmptyParts);
+                    if (named.isEmpty())
+                        return refuse("--tags names no tag", usage);
+                    for (const QString& key : named)
+                        if (!allowed_tags.contains(key.trimmed().toLower()))
+                            return refuse(
+                                QStringLiteral("not a tag this verb works on: %1 (one of %2)")
+                                    .arg(key, allowed_tags.join(',')),
+                                usage);
+                    // The order of the tags is always the table's, whatever order they came in.
+                    for (const QString& key : file_tag_keys())
+                        for (const QString& n : named)
+                            if (n.trimmed().toLower() == key && !out->tags.contains(key))
+                                out->tags << key;
+                } else {
+                    out->values.insert(a, value);
+                }
             } else {
-                out->values.insert(a, value);
+                return refuse(QStringLiteral("unknown option: %1").arg(a), usage);
             }
-        } else {
-            return refuse(QStringLiteral("unknown option: %1").arg(a), usage);
-        }
-    }
-    out->files = args.mid(i);
+            return true;
+        },
+        &out->files);
+    if (!taken)
+        return false;
     if (out->files.isEmpty())
         return refuse("no file given", usage);
     return true;

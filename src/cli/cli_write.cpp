@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "cli_options.h"
 
 #include "model/audio_file.h"
 #include "model/diagnostics.h"
@@ -13,11 +14,12 @@ bool take_version(QStringList& args, int* version) {
     *version = 3;
     if (args.isEmpty() || args.first() != "--id3v2")
         return true;
-    if (args.size() < 2 || (args[1] != "3" && args[1] != "4")) {
+    const int named = id3v2_version_named(args.value(1));
+    if (named == 0) {
         cli_err("--id3v2 takes 3 or 4");
         return false;
     }
-    *version = args[1].toInt();
+    *version = named;
     args = args.mid(2);
     return true;
 }
