@@ -3,6 +3,7 @@
 #include "model/audio_file.h"
 
 #include "fixtures.h"
+#include "table_text.h"
 
 #include <QApplication>
 #include <QMap>
@@ -36,14 +37,6 @@ struct ToolFiles {
 inline QString cell_text(QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
     return item ? item->text() : QString();
-}
-
-inline QStringList headers(QTableWidget* table) {
-    QStringList out;
-    for (int c = 0; c < table->columnCount(); ++c)
-        out << (table->horizontalHeaderItem(c) ? table->horizontalHeaderItem(c)->text()
-                                               : QString());
-    return out;
 }
 
 // Runs `step` on the modal dialog of type D once it is open; `step` accepts or rejects it.

@@ -2,6 +2,7 @@
 // row, and the command that writes the converted values.
 
 #include "modal_script.h"
+#include "table_text.h"
 #include "ui/dialogs/case_convert_dialog.h"
 #include "window_fixture.h"
 
@@ -10,21 +11,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
-
-namespace {
-
-QStringList preview_rows(const QTableWidget* table) {
-    QStringList rows;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < table->columnCount(); ++c)
-            cells << (table->item(r, c) ? table->item(r, c)->text() : QString("<none>"));
-        rows << cells.join(" | ");
-    }
-    return rows;
-}
-
-} // namespace
 
 class TestCaseConvert : public QObject {
     Q_OBJECT

@@ -2,34 +2,13 @@
 // writes the previewed values, checked on disk, in the undo history and in the tag editor.
 
 #include "modal_script.h"
+#include "table_text.h"
 #include "ui/dialogs/find_replace_dialog.h"
 #include "window_fixture.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
-
-namespace {
-
-QStringList preview_rows(const QTableWidget* table) {
-    QStringList rows;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < table->columnCount(); ++c)
-            cells << (table->item(r, c) ? table->item(r, c)->text() : QString("<none>"));
-        rows << cells.join(" | ");
-    }
-    return rows;
-}
-
-QStringList headers(const QTableWidget* table) {
-    QStringList out;
-    for (int c = 0; c < table->columnCount(); ++c)
-        out << table->horizontalHeaderItem(c)->text();
-    return out;
-}
-
-} // namespace
 
 class TestFindReplace : public QObject {
     Q_OBJECT

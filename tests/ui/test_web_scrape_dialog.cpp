@@ -3,6 +3,7 @@
 
 #include "model/audio_file.h"
 #include "parsed_tracks.h"
+#include "table_text.h"
 #include "ui/web_scrape_dialog.h"
 
 #include "fixtures.h"
@@ -19,13 +20,6 @@
 namespace {
 
 using Files = std::vector<std::shared_ptr<AudioFile>>;
-
-QStringList column(const QTableWidget* table, int col) {
-    QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << (table->item(row, col) ? table->item(row, col)->text() : QString("<none>"));
-    return texts;
-}
 
 } // namespace
 

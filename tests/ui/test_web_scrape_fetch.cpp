@@ -3,6 +3,7 @@
 
 #include "../web/local_http_server.h"
 #include "model/audio_file.h"
+#include "table_text.h"
 #include "ui/web_scrape_dialog.h"
 
 #include "fixtures.h"
@@ -57,13 +58,6 @@ QByteArray shop_page() {
 
 QByteArray search_answer(const QString& name) {
     return fixtures::read(fixtures::path("web/search/" + name));
-}
-
-QStringList column(const QTableWidget* table, int col) {
-    QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << table->item(row, col)->text();
-    return texts;
 }
 
 } // namespace
