@@ -5,7 +5,7 @@
 
 #include "baselines.h"
 #include "bench.h"
-#include "bench_prompts.h"
+#include "bench_window.h"
 
 #include "ui/corvanel.h"
 
@@ -15,7 +15,6 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
@@ -52,13 +51,8 @@ int run_batch(const QStringList& args) {
                      qPrintable(args.first()));
         return 2;
     }
-    QTemporaryDir settings_dir;
-    YesPrompts yes;
-    set_prompts(&yes);
-    Corvanel window(nullptr, settings_dir.filePath("corvanel_settings.json"));
-    window.load_progress_delay_ms = 1 << 30;
-    window.show();
-    window.load_files(all);
+    BenchWindow bench_window(all);
+    Corvanel& window = bench_window.window();
 
     // The selected files in table order, for the plain loop to change the same ones.
     QStringList selected;
@@ -90,7 +84,6 @@ int run_batch(const QStringList& args) {
                                    {"seconds", seconds},
                                    {"baseline_seconds", baseline},
                                    {"ratio", baseline > 0 ? seconds / baseline : 0.0}});
-    set_prompts(nullptr);
     return 0;
 }
 

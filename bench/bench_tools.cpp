@@ -5,7 +5,7 @@
 // renamed: run it on a copy.
 
 #include "bench.h"
-#include "bench_prompts.h"
+#include "bench_window.h"
 
 #include "tools/filename_pattern.h"
 #include "ui/corvanel.h"
@@ -19,7 +19,6 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
@@ -106,13 +105,8 @@ int run_tools(const QStringList& args) {
         std::fprintf(stderr, "no audio files below %s\n", qPrintable(args.first()));
         return 2;
     }
-    QTemporaryDir settings_dir;
-    YesPrompts yes;
-    set_prompts(&yes);
-    Corvanel window(nullptr, settings_dir.filePath("corvanel_settings.json"));
-    window.load_progress_delay_ms = 1 << 30;
-    window.show();
-    window.load_files(all);
+    BenchWindow bench_window(all);
+    Corvanel& window = bench_window.window();
     const int n = int(window.audio_files.size());
 
     // Tags from names: "track_mp3_0001" gives the title "track" and the track "0001".
@@ -193,7 +187,6 @@ int run_tools(const QStringList& args) {
         window.apply_rename_data(data);
         print_apply("rename_apply", int(data.size()), bench::seconds_since(start), baseline);
     }
-    set_prompts(nullptr);
     // The text tools load the (renamed) files afresh in a window of their own.
     return bench::run_tools_text(args);
 }

@@ -6,7 +6,7 @@
 
 #include "baselines.h"
 #include "bench.h"
-#include "bench_prompts.h"
+#include "bench_window.h"
 
 #include "edit/tool_plans.h"
 #include "model/tag_vocabulary.h"
@@ -26,7 +26,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
@@ -203,13 +202,8 @@ int bench::run_tools_text(const QStringList& args) {
         std::fprintf(stderr, "no audio files below %s\n", qPrintable(args.first()));
         return 2;
     }
-    QTemporaryDir settings_dir;
-    YesPrompts yes;
-    set_prompts(&yes);
-    Corvanel window(nullptr, settings_dir.filePath("corvanel_settings.json"));
-    window.load_progress_delay_ms = 1 << 30;
-    window.show();
-    window.load_files(all);
+    BenchWindow bench_window(all);
+    Corvanel& window = bench_window.window();
     const int files = int(window.audio_files.size());
 
     // Find and replace: a text every value of the four tags holds, so each file has four rows.
@@ -323,6 +317,5 @@ int bench::run_tools_text(const QStringList& args) {
                     {"baseline_files", plain_files.size()},
                     {"baseline_seconds", strip_baseline},
                     {"ratio", plain_per_file > 0 ? per_file / plain_per_file : 0.0}});
-    set_prompts(nullptr);
     return 0;
 }
