@@ -22,14 +22,10 @@ FileRenameDialog::FileRenameDialog(std::vector<std::shared_ptr<AudioFile>> files
     pattern_input = pattern_rows.pattern_input;
     preset_buttons = pattern_rows.preset_buttons;
     tag_buttons = pattern_rows.tag_buttons;
-    auto* info = new QLabel("Available tags: {track}, {disc}, {title}, {artist}, {album}, "
-                            "{albumartist}, {date}, {genre}, {composer}",
-                            group);
-    info->setStyleSheet("color: #666; font-size: 10px;");
-    rows->addWidget(info);
-    zero_pad_checkbox = new QCheckBox("Zero-pad track/disc numbers (01, 02, 03...)", group);
-    zero_pad_checkbox->setChecked(true);
-    rows->addWidget(zero_pad_checkbox);
+    zero_pad_checkbox =
+        add_info_and_zero_pad(group, rows,
+                              "Available tags: {track}, {disc}, {title}, {artist}, {album}, "
+                              "{albumartist}, {date}, {genre}, {composer}");
     add_options(group);
 
     preview_table->setColumnCount(2);

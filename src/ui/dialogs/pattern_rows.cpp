@@ -2,6 +2,7 @@
 
 #include "tools/rename_pattern.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,4 +81,14 @@ void insert_placeholder(QLineEdit* field, const QString& name) {
     field->setText(text);
     field->setCursorPosition(at + placeholder.size());
     field->setFocus();
+}
+
+QCheckBox* add_info_and_zero_pad(QWidget* group, QVBoxLayout* layout, const QString& info) {
+    auto* label = new QLabel(info, group);
+    label->setStyleSheet("color: #666; font-size: 10px;");
+    layout->addWidget(label);
+    auto* box = new QCheckBox("Zero-pad track/disc numbers (01, 02, 03...)", group);
+    box->setChecked(true);
+    layout->addWidget(box);
+    return box;
 }

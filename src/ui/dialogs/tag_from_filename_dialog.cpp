@@ -23,14 +23,10 @@ TagFromFilenameDialog::TagFromFilenameDialog(std::vector<std::shared_ptr<AudioFi
     pattern_input = pattern_rows.pattern_input;
     preset_buttons = pattern_rows.preset_buttons;
     tag_buttons = pattern_rows.tag_buttons;
-    auto* info = new QLabel("Pattern will extract values from filename (without extension).  "
-                            "{string} = wildcard (any text, ignored)",
-                            group);
-    info->setStyleSheet("color: #666; font-size: 10px;");
-    rows->addWidget(info);
-    zero_pad_checkbox = new QCheckBox("Zero-pad track/disc numbers (01, 02, 03...)", group);
-    zero_pad_checkbox->setChecked(true);
-    rows->addWidget(zero_pad_checkbox);
+    zero_pad_checkbox =
+        add_info_and_zero_pad(group, rows,
+                              "Pattern will extract values from filename (without extension).  "
+                              "{string} = wildcard (any text, ignored)");
     m4a_note_label =
         new QLabel("Note: M4A files store track/disc numbers as integers. Zero-padding will not be "
                    "retained.",
