@@ -1,6 +1,8 @@
 # Set-up and build entry points for a fresh Debian 12 machine.
 #   make run [ARGS="file.mp3 folder"]   build and start the program
 #   make test                           build and run every test
+#   make test-asan                      build in build-asan with AddressSanitizer and
+#                                       UndefinedBehaviorSanitizer, and run every test
 #   make bench ARGS="load DIR"          build and run the benchmark
 #   make install [PREFIX=/usr/local]    build and install (DESTDIR is honoured)
 #   make package                        build the Debian package build/corvanel_*.deb
@@ -21,7 +23,7 @@ ifeq (run,$(firstword $(MAKECMDGOALS)))
   endif
 endif
 
-.PHONY: deps configure build run test bench install package format clean
+.PHONY: deps configure build run test test-asan bench install package format clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -44,6 +46,21 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Sanitized build: -O1 keeps the build affordable and the stacks readable; NDEBUG and Qt's
+# release defines stay as in the normal build so the tests exercise the same code.
+ASAN_BUILD ?= build-asan
+ASAN_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1 \
+            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+            LSAN_OPTIONS=suppressions=$(CURDIR)/tests/asan/lsan.supp:print_suppressions=0 \
+            QT_QPA_PLATFORM=offscreen
+
+test-asan: deps
+	@[ -f $(ASAN_BUILD)/CMakeCache.txt ] || cmake -S . -B $(ASAN_BUILD) -DCORVANEL_SANITIZE=ON \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+	  $$(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/corvanel-bench $(ARGS)
