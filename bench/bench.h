@@ -25,6 +25,6 @@ qint64 now_ns();
 void settle_disk();
 
 // The find-and-replace, case and strip half of the "tools" scenario.
-int run_tools_text(const QStringList& args);
+int run_tools_text(const QString& dir);
 
 } // namespace bench

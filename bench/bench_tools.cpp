@@ -188,7 +188,7 @@ int run_tools(const QStringList& args) {
         print_apply("rename_apply", int(data.size()), bench::seconds_since(start), baseline);
     }
     // The text tools load the (renamed) files afresh in a window of their own.
-    return bench::run_tools_text(args);
+    return bench::run_tools_text(args.first());
 }
 
 const bench::Register registered("tools", "DIR", run_tools);

@@ -192,17 +192,9 @@ std::vector<FileChange> changes_with_values(const std::vector<TagValueChange>& c
 
 } // namespace
 
-int bench::run_tools_text(const QStringList& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: corvanel-bench tools DIR  (files are changed)\n");
-        return 2;
-    }
-    const QStringList all = bench::audio_files_below(args.first());
-    if (all.isEmpty()) {
-        std::fprintf(stderr, "no audio files below %s\n", qPrintable(args.first()));
-        return 2;
-    }
-    BenchWindow bench_window(all);
+int bench::run_tools_text(const QString& dir) {
+    // Listed again: the name tools have just renamed the files below it.
+    BenchWindow bench_window(bench::audio_files_below(dir));
     Corvanel& window = bench_window.window();
     const int files = int(window.audio_files.size());
 

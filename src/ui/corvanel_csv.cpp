@@ -1,4 +1,5 @@
 #include "ui/corvanel.h"
+#include "ui/tool_apply.h"
 
 #include "edit/apply_loop.h"
 #include "edit/csv_exchange.h"
@@ -96,24 +97,7 @@ void Corvanel::import_tags_from_csv() {
         return;
 
     const CsvImportWork work = csv_import_changes(plan, loaded);
-    ApplyOptions options;
-    options.id3v2_version = id3_version();
-    options.before = [this](const std::vector<AudioFile*>& files) {
-        _capture_undo_state(files, QString("Import CSV (%1 files)").arg(files.size()));
-    };
-    const ApplyResult result = apply_plan(work.changes, options);
-
-    _update_rows_in_table(result.touched);
-    const auto has = [](const std::vector<AudioFile*>& files, const AudioFile* file) {
-        return file && std::find(files.begin(), files.end(), file) != files.end();
-    };
-    // After a failed write the editor keeps what the user typed and has not saved.
-    if (current_file && has(result.touched, current_file.get())) {
-        if (has(result.failed, current_file.get()))
-            reread_current_file(*this);
-        else
-            load_tag_editor();
-    }
+    const ApplyResult result = apply_tool_plan(*this, work.changes, "Import CSV (%1 files)");
 
     const QStringList errors = work.cover_errors + result.errors;
     if (!errors.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "ui/corvanel.h"
+#include "ui/tool_apply.h"
 
 #include "edit/apply_loop.h"
 #include "edit/rename_apply.h"
@@ -52,23 +53,10 @@ void Corvanel::apply_rename_data(const std::vector<RenamePreviewEntry>& entries)
         result.errors, QString("Renamed %1 files").arg(result.done_count()), true);
 }
 
-namespace {
-
-bool contains(const std::vector<AudioFile*>& files, const AudioFile* file) {
-    return file && std::find(files.begin(), files.end(), file) != files.end();
-}
-
-} // namespace
-
-// Shared end of the two tag-writing tools: rows, the tag editor, the report.
+// Shared end of the two tag-writing tools: the report.
 static void finish_tag_tool(Corvanel& window, const ApplyResult& result, size_t total,
                             const QString& error_title, const QString& summary,
                             const QString& success) {
-    window._update_rows_in_table(result.touched);
-    if (contains(result.failed, window.current_file.get()))
-        reread_current_file(window);
-    else if (contains(result.done, window.current_file.get()))
-        window.load_tag_editor();
     report_tool_result(&window, error_title, summary.arg(result.done_count()).arg(total),
                        result.errors, success.arg(result.done_count()), true);
 }
@@ -94,13 +82,7 @@ void Corvanel::apply_tag_data(const std::vector<TagPreviewEntry>& entries) {
             change.tags.emplace_back(placeholder_tag_key(name), value);
         plan.push_back(std::move(change));
     }
-    ApplyOptions options;
-    options.id3v2_version = id3_version();
-    options.reload_after_save = false;
-    options.before = [this](const std::vector<AudioFile*>& files) {
-        _capture_undo_state(files, QString("Generate tags (%1 files)").arg(files.size()));
-    };
-    const ApplyResult result = apply_plan(plan, options);
+    const ApplyResult result = apply_tool_plan(*this, plan, "Generate tags (%1 files)", false);
     finish_tag_tool(*this, result, entries.size(), "Apply Completed with Errors",
                     "Applied tags to %1 of %2 files.", "Applied tags to %1 files");
 }
@@ -125,12 +107,7 @@ void Corvanel::apply_numbering_data(const std::vector<NumberingEntry>& entries) 
         change.tags.emplace_back("tracknumber", entry.track_number);
         plan.push_back(std::move(change));
     }
-    ApplyOptions options;
-    options.id3v2_version = id3_version();
-    options.before = [this](const std::vector<AudioFile*>& files) {
-        _capture_undo_state(files, QString("Auto-numbering (%1 files)").arg(files.size()));
-    };
-    const ApplyResult result = apply_plan(plan, options);
+    const ApplyResult result = apply_tool_plan(*this, plan, "Auto-numbering (%1 files)");
     finish_tag_tool(*this, result, entries.size(), "Numbering Completed with Errors",
                     "Numbered %1 of %2 files.", "Numbered %1 files");
 }
