@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 SaveStream::SaveStream(const QString& path)
     : _path(path), _encoded_path(QFile::encodeName(path)), _file(path) {
@@ -49,6 +50,21 @@ size_t SaveStream::split_at(qint64 offset) {
 
 void SaveStream::replace(qint64 at, qint64 length, const QByteArray& bytes) {
     at = std::max<qint64>(at, 0);
+    // TagLib rewrites some tables one entry at a time: an overwrite inside new bytes is a
+    // copy, not a new piece.
+    if (length == bytes.size() && length > 0 && at + length <= _size) {
+        qint64 start = 0;
+        for (Piece& p : _pieces) {
+            if (at < start + p.length) {
+                if (!p.original() && at + length <= start + p.length) {
+                    std::memcpy(p.bytes.data() + (at - start), bytes.constData(), size_t(length));
+                    return;
+                }
+                break;
+            }
+            start += p.length;
+        }
+    }
     if (at > _size) { // a write past the end: the gap reads as zeros
         _pieces.push_back(Piece{-1, at - _size, QByteArray(int(at - _size), '\0')});
         _size = at;
@@ -93,41 +109,57 @@ void SaveStream::rebuild(std::vector<Piece> pieces) {
 
 QByteArray SaveStream::read_original(qint64 at, qint64 length) {
     length = std::clamp<qint64>(length, 0, std::max<qint64>(_original_size - at, 0));
+    QByteArray out(int(length), Qt::Uninitialized);
     if (length == 0 || !_file.seek(at))
         return QByteArray();
-    return _file.read(length);
+    const qint64 got = _file.read(out.data(), length);
+    out.resize(int(std::max<qint64>(got, 0)));
+    return out;
 }
 
-QByteArray SaveStream::read_at(qint64 at, qint64 length) {
+qint64 SaveStream::read_into(qint64 at, char* out, qint64 length) {
     length = std::clamp<qint64>(length, 0, std::max<qint64>(_size - at, 0));
-    QByteArray out;
-    out.reserve(int(length));
+    qint64 done = 0;
     qint64 start = 0;
     for (const Piece& p : _pieces) {
-        if (out.size() >= length)
+        if (done >= length)
             break;
         const qint64 end = start + p.length;
         if (end > at) {
             const qint64 from = std::max(at, start) - start;
-            const qint64 n = std::min(p.length - from, length - out.size());
+            const qint64 n = std::min(p.length - from, length - done);
             if (p.original()) {
-                const QByteArray chunk = read_original(p.source + from, n);
-                out += chunk;
-                if (chunk.size() < n) // the file shrank under us: report what there is
+                if (!_file.seek(p.source + from))
+                    break;
+                const qint64 got = _file.read(out + done, n);
+                done += std::max<qint64>(got, 0);
+                if (got < n) // the file shrank under us: report what there is
                     break;
             } else {
-                out += p.bytes.mid(int(from), int(n));
+                std::memcpy(out + done, p.bytes.constData() + from, size_t(n));
+                done += n;
             }
         }
         start = end;
     }
+    return done;
+}
+
+QByteArray SaveStream::read_at(qint64 at, qint64 length) {
+    length = std::clamp<qint64>(length, 0, std::max<qint64>(_size - at, 0));
+    QByteArray out(int(length), Qt::Uninitialized);
+    out.resize(int(read_into(at, out.data(), length)));
     return out;
 }
 
 TagLib::ByteVector SaveStream::readBlock(unsigned long length) {
-    const QByteArray data = read_at(_pos, qint64(length));
-    _pos += data.size();
-    return TagLib::ByteVector(data.constData(), unsigned(data.size()));
+    const qint64 n = std::clamp<qint64>(qint64(length), 0, std::max<qint64>(_size - _pos, 0));
+    TagLib::ByteVector data(unsigned(n), '\0');
+    const qint64 got = read_into(_pos, data.data(), n);
+    if (got < n)
+        data.resize(unsigned(got));
+    _pos += got;
+    return data;
 }
 
 void SaveStream::writeBlock(const TagLib::ByteVector& data) {

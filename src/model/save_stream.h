@@ -49,8 +49,9 @@ public:
     void replace(qint64 at, qint64 length, const QByteArray& bytes);
     // Lays the new content out from scratch (ranges of the original and new bytes).
     void rebuild(std::vector<Piece> pieces);
-    QByteArray read_at(qint64 at, qint64 length);       // of the new content
-    QByteArray read_original(qint64 at, qint64 length); // of the file as it is on disk
+    QByteArray read_at(qint64 at, qint64 length);          // of the new content
+    QByteArray read_original(qint64 at, qint64 length);    // of the file as it is on disk
+    qint64 read_into(qint64 at, char* out, qint64 length); // of the new content; bytes read
 
     const QString& path() const { return _path; }
     QString error() const { return _file.errorString(); }
