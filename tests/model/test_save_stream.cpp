@@ -23,7 +23,7 @@ void apply(QByteArray& model, const Op& op) {
     switch (op.kind) {
     case Op::Write:
         if (op.at + op.bytes.size() > model.size())
-            model.resize(int(op.at + op.bytes.size()));
+            model.append(QByteArray(int(op.at + op.bytes.size() - model.size()), '\0'));
         model.replace(int(op.at), op.bytes.size(), op.bytes);
         break;
     case Op::Insert:
@@ -33,7 +33,10 @@ void apply(QByteArray& model, const Op& op) {
         model.remove(int(op.at), int(op.length));
         break;
     case Op::Truncate:
-        model.resize(int(op.length));
+        if (op.length > model.size())
+            model.append(QByteArray(int(op.length - model.size()), '\0'));
+        else
+            model.truncate(int(op.length));
         break;
     }
 }
