@@ -246,6 +246,46 @@ private Q_SLOTS:
         }
     }
 
+    // A new cover is the biggest change a save makes: wherever it lands, the audio stays as it
+    // was, and a title edit after it fits in place.
+    void cover_then_title_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("mp3") << "tagged.mp3" << QByteArray();
+        QTest::newRow("flac") << "tagged.flac" << QByteArray();
+        QTest::newRow("m4a, index after the audio") << "aac.m4a" << QByteArray();
+        QTest::newRow("m4a, index first") << "faststart.m4a" << QByteArray();
+        QTest::newRow("wav, tag before the data") << "untagged.wav" << wav_tag_before_data();
+    }
+    void cover_then_title() {
+        QFETCH(QString, fixture);
+        QFETCH(QByteArray, content);
+        fixtures::Workspace ws;
+        const QString path = make_subject(ws, fixture, content);
+        const QString ext = extension_of(path);
+        const OnDisk before = on_disk(path);
+        const QByteArray cover = fixtures::read(fixtures::path("cover.png"));
+        AudioFile f(path);
+        f.set_cover_art_data(cover, false);
+        f.save(3);
+        const OnDisk covered = on_disk(path);
+        QCOMPARE(layout::audio(covered.bytes, ext), layout::audio(before.bytes, ext));
+        QCOMPARE(AudioFile(path).get_cover_art_data().value_or(QByteArray()), cover);
+
+        f.set_tag("title", "After the cover");
+        f.save(3);
+        const OnDisk titled = on_disk(path);
+        QCOMPARE(titled.inode, covered.inode);
+        QCOMPARE(titled.bytes.size(), covered.bytes.size());
+        QCOMPARE(layout::changes_outside(covered.bytes, titled.bytes,
+                                         layout::tag_regions(titled.bytes, ext)),
+                 std::vector<int>());
+        AudioFile again(path);
+        QCOMPARE(again.get_tag("title"), QString("After the cover"));
+        QCOMPARE(again.get_cover_art_data().value_or(QByteArray()), cover);
+        QCOMPARE(folder_entries(ws.root()), QStringList{QFileInfo(path).fileName()});
+    }
+
     // Hard links stay linked, and mode, owner and group stay, whichever way the file is
     // written; both names see the new tags.
     void identity_kept_data() {
