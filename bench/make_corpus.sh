@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
 # Makes a benchmark corpus: N files per format (MP3, WAV, FLAC, M4A), each with the ten tags
 # and a 500x500 JPEG cover, under DIR. Usage: bench/make_corpus.sh DIR [N]
+# With --songs N DIR the files are song-length instead (4 minutes of pink noise, so that
+# FLAC, ALAC and WAV have the size of real music): MP3 at 192 kbit/s, FLAC, ALAC M4A with
+# its index after the audio, AAC M4A with its index first, and PCM WAV, N of each.
 set -euo pipefail
-dir=${1:?usage: make_corpus.sh DIR [N]}
-n=${2:-500}
+seconds=1
+if [ "${1:-}" = "--songs" ]; then
+  n=${2:?usage: make_corpus.sh --songs N DIR}
+  dir=${3:?usage: make_corpus.sh --songs N DIR}
+  seconds=240
+else
+  dir=${1:?usage: make_corpus.sh DIR [N]}
+  n=${2:-500}
+fi
 mkdir -p "$dir"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 FF="ffmpeg -hide_banner -loglevel error -y"
-SINE="-f lavfi -i sine=frequency=440:duration=1"
+if [ "$seconds" = 1 ]; then
+  SINE="-f lavfi -i sine=frequency=440:duration=1"
+else
+  SINE="-f lavfi -i anoisesrc=color=pink:amplitude=0.25:duration=$seconds"
+fi
 TAGS=(-metadata album_artist="Bench Band" -metadata artist="Bench Artist"
       -metadata album="Bench Album" -metadata disc="1" -metadata track="1"
       -metadata title="Bench Title" -metadata date="2024" -metadata genre="Pop"
@@ -21,6 +35,12 @@ $FF $SINE -i "$work/cover.jpg" -map 0 -map 1 -ac 2 -ar 44100 -c:a flac -c:v copy
     -disposition:v attached_pic "${TAGS[@]}" "$work/base.flac"
 $FF $SINE -i "$work/cover.jpg" -map 0 -map 1 -ac 2 -ar 44100 -c:a aac -b:a 128k -c:v copy \
     -disposition:v attached_pic "${TAGS[@]}" "$work/base.m4a"
+if [ "$seconds" != 1 ]; then
+  $FF $SINE -i "$work/cover.jpg" -map 0 -map 1 -ac 2 -ar 44100 -c:a alac -c:v copy \
+      -disposition:v attached_pic "${TAGS[@]}" "$work/alac.m4a"
+  $FF $SINE -i "$work/cover.jpg" -map 0 -map 1 -ac 2 -ar 44100 -c:a aac -b:a 128k -c:v copy \
+      -disposition:v attached_pic -movflags +faststart "${TAGS[@]}" "$work/base.m4a"
+fi
 # WAV: ffmpeg writes no ID3 chunk, so the MP3's ID3v2 tag (with the cover) goes into one.
 $FF $SINE -ac 2 -ar 44100 -c:a pcm_s16le "$work/plain.wav"
 python3 - "$work" <<'PY'
@@ -35,4 +55,9 @@ PY
 for ext in mp3 wav flac m4a; do
   for i in $(seq -w 1 "$n"); do cp "$work/base.$ext" "$dir/track_${ext}_$i.$ext"; done
 done
-echo "made $((n * 4)) files in $dir"
+made=$((n * 4))
+if [ "$seconds" != 1 ]; then
+  for i in $(seq -w 1 "$n"); do cp "$work/alac.m4a" "$dir/track_alac_$i.m4a"; done
+  made=$((n * 5))
+fi
+echo "made $made files in $dir"

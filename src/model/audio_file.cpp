@@ -284,7 +284,8 @@ RiffStripResult AudioFile::strip_riff_info(QString* error) {
         const RiffLayout layout = read_riff_layout(filepath);
         if (!layout.is_wave || !layout.has_info())
             return RiffStripResult::Unchanged;
-        // The rewrite replaces the file by rename, which a read-only mark would not stop.
+        // The strip may go through a new file renamed over this one, which a read-only mark
+        // would not stop.
         if (const QString problem = file_access_problem(filepath, true); !problem.isEmpty())
             throw std::runtime_error(problem.toStdString());
         rewrite_riff(

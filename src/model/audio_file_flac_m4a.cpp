@@ -2,10 +2,14 @@
 
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
+#include "model/file_commit.h"
+#include "model/save_stream.h"
+#include "model/tag_room.h"
 #include "model/taglib_access.h"
 
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/mp4atom.h>
 #include <taglib/mp4file.h>
 #include <taglib/xiphcomment.h>
@@ -82,6 +86,71 @@ QString mp4_codec(MP4::File& f) {
     return id.isEmpty() ? QStringLiteral("MP4") : id.toUpper();
 }
 
+void write_flac_changes(FLAC::File& f, const PendingChanges& changes) {
+    if (!changes.tags.empty()) {
+        Ogg::XiphComment* xiph = f.xiphComment(true);
+        for (const auto& [key, value] : changes.tags) {
+            const String name = to_tl(key.toUpper());
+            if (value.isEmpty())
+                xiph->removeFields(name);
+            else
+                xiph->addField(name, to_tl(value), true);
+        }
+    }
+    if (changes.cover) {
+        f.removePictures();
+        if (changes.cover->data)
+            f.addPicture(make_flac_picture(*changes.cover->data, changes.cover->jpeg));
+    }
+}
+
+void write_m4a_changes(MP4::Tag* tag, const PendingChanges& changes) {
+    for (const auto& [key, value] : changes.tags) {
+        const String name = mp4_item_name(key);
+        if (name.isEmpty())
+            continue;
+        if (value.isEmpty())
+            tag->removeItem(name);
+        else if (is_pair_item(key))
+            tag->setItem(name, MP4::Item(value.toInt(), 0));
+        else
+            tag->setItem(name, StringList(to_tl(value)));
+    }
+    if (changes.cover) {
+        if (changes.cover->data) {
+            const auto kind = changes.cover->jpeg ? MP4::CoverArt::JPEG : MP4::CoverArt::PNG;
+            MP4::CoverArtList list;
+            list.append(MP4::CoverArt(kind, to_tl_bytes(*changes.cover->data)));
+            tag->setItem("covr", list);
+        } else {
+            tag->removeItem("covr");
+        }
+    }
+}
+
+// TagLib leaves a grown item list at most 1 KiB of "free" room. When the audio moves anyway,
+// a stand-in item of the size of the room wanted is saved and removed again: TagLib then
+// turns the space it took into a "free" atom after the list and updates every size and chunk
+// offset itself. All of it happens on the new content in memory.
+void leave_mp4_room(SaveStream& stream) {
+    const String stand_in("\251pad", String::Latin1);
+    {
+        MP4::File f(&stream, false);
+        if (!f.isValid() || !f.tag() || f.tag()->contains(stand_in))
+            return;
+        f.tag()->setItem(stand_in, StringList(String(std::string(ROOM_AFTER_MOVE, ' '))));
+        if (!f.save())
+            throw AudioFileError(
+                QStringLiteral("could not write the tags to %1").arg(stream.path()));
+    }
+    MP4::File f(&stream, false);
+    if (!f.isValid() || !f.tag())
+        throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(stream.path()));
+    f.tag()->removeItem(stand_in);
+    if (!f.save())
+        throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(stream.path()));
+}
+
 } // namespace
 
 LoadedState load_flac(const QString& path) {
@@ -106,25 +175,17 @@ LoadedState load_flac(const QString& path) {
 }
 
 void save_flac(const QString& path, const PendingChanges& changes) {
-    FLAC::File f(tl_file_name(path), false);
-    check_opened(f, path, "FLAC", true);
-    if (!changes.tags.empty()) {
-        Ogg::XiphComment* xiph = f.xiphComment(true);
-        for (const auto& [key, value] : changes.tags) {
-            const String name = to_tl(key.toUpper());
-            if (value.isEmpty())
-                xiph->removeFields(name);
-            else
-                xiph->addField(name, to_tl(value), true);
-        }
+    SaveStream stream(path);
+    const FlacLayout before = read_flac_layout(stream);
+    {
+        FLAC::File f(&stream, ID3v2::FrameFactory::instance(), false);
+        check_opened(f, path, "FLAC", true);
+        write_flac_changes(f, changes);
+        if (!f.save())
+            throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
     }
-    if (changes.cover) {
-        f.removePictures();
-        if (changes.cover->data)
-            f.addPicture(make_flac_picture(*changes.cover->data, changes.cover->jpeg));
-    }
-    if (!f.save())
-        throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
+    keep_flac_room(stream, before);
+    commit_save(stream);
 }
 
 LoadedState load_m4a(const QString& path) {
@@ -164,32 +225,17 @@ LoadedState load_m4a(const QString& path) {
 }
 
 void save_m4a(const QString& path, const PendingChanges& changes) {
-    MP4::File f(tl_file_name(path), false);
-    check_opened(f, path, "MP4", true);
-    MP4::Tag* tag = f.tag();
-    for (const auto& [key, value] : changes.tags) {
-        const String name = mp4_item_name(key);
-        if (name.isEmpty())
-            continue;
-        if (value.isEmpty())
-            tag->removeItem(name);
-        else if (is_pair_item(key))
-            tag->setItem(name, MP4::Item(value.toInt(), 0));
-        else
-            tag->setItem(name, StringList(to_tl(value)));
+    SaveStream stream(path);
+    {
+        MP4::File f(&stream, false);
+        check_opened(f, path, "MP4", true);
+        write_m4a_changes(f.tag(), changes);
+        if (!f.save())
+            throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
     }
-    if (changes.cover) {
-        if (changes.cover->data) {
-            const auto kind = changes.cover->jpeg ? MP4::CoverArt::JPEG : MP4::CoverArt::PNG;
-            MP4::CoverArtList list;
-            list.append(MP4::CoverArt(kind, to_tl_bytes(*changes.cover->data)));
-            tag->setItem("covr", list);
-        } else {
-            tag->removeItem("covr");
-        }
-    }
-    if (!f.save())
-        throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
+    if (stream.moves_original())
+        leave_mp4_room(stream);
+    commit_save(stream);
 }
 
 std::optional<QByteArray> read_flac_m4a_cover(const QString& path, AudioFile::Format format) {

@@ -2,11 +2,15 @@
 
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
+#include "model/file_commit.h"
 #include "model/riff_info.h"
+#include "model/save_stream.h"
+#include "model/tag_room.h"
 #include "model/taglib_access.h"
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/wavfile.h>
@@ -192,14 +196,20 @@ LoadedState load_mp3(const QString& path) {
 }
 
 void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_version) {
-    MPEG::File f(tl_file_name(path), false);
-    check_opened(f, path, "MP3", true);
-    apply_id3_changes(*f.ID3v2Tag(true), changes);
-    prepare_for_version(*f.ID3v2Tag(), id3v2_version);
-    // Only the ID3v2 tag is written: an ID3v1 or APE tag stays as it is.
-    if (!f.save(MPEG::File::ID3v2, File::StripNone, tl_version(id3v2_version),
-                File::DoNotDuplicate))
-        throw AudioFileError(QStringLiteral("could not write the tag to %1").arg(path));
+    SaveStream stream(path);
+    const Id3Head before = read_id3_head(stream);
+    {
+        MPEG::File f(&stream, ID3v2::FrameFactory::instance(), false);
+        check_opened(f, path, "MP3", true);
+        apply_id3_changes(*f.ID3v2Tag(true), changes);
+        prepare_for_version(*f.ID3v2Tag(), id3v2_version);
+        // Only the ID3v2 tag is written: an ID3v1 or APE tag stays as it is.
+        if (!f.save(MPEG::File::ID3v2, File::StripNone, tl_version(id3v2_version),
+                    File::DoNotDuplicate))
+            throw AudioFileError(QStringLiteral("could not write the tag to %1").arg(path));
+    }
+    keep_id3_room(stream, before);
+    commit_save(stream);
 }
 
 namespace {

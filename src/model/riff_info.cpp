@@ -1,9 +1,12 @@
 #include "model/riff_info.h"
 
+#include "model/file_commit.h"
+#include "model/save_stream.h"
+#include "model/tag_room.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -24,20 +27,6 @@ QByteArray le32_bytes(quint32 v) {
 [[noreturn]] void fail(const QFileDevice& f, const QString& what) {
     throw std::runtime_error(
         QStringLiteral("%1 %2: %3").arg(what, f.fileName(), f.errorString()).toStdString());
-}
-
-void copy_range(QFile& from, qint64 start, qint64 end, QFileDevice& to) {
-    if (!from.seek(start))
-        fail(from, "cannot seek in");
-    QByteArray buffer;
-    for (qint64 left = end - start; left > 0;) {
-        buffer = from.read(std::min<qint64>(left, 1 << 20));
-        if (buffer.isEmpty())
-            fail(from, "cannot read");
-        if (to.write(buffer) != buffer.size())
-            fail(to, "cannot write");
-        left -= buffer.size();
-    }
 }
 
 } // namespace
@@ -97,15 +86,11 @@ void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
     if (new_size - 8 > qint64(0xFFFFFFFFu))
         throw std::runtime_error("the new file would be larger than 4 GiB");
 
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        fail(in, "cannot open");
-    // QSaveFile writes beside the original and renames over it, so an interrupted write
-    // leaves the old file; it also keeps the original's permissions.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        fail(out, "cannot write");
-    out.write("RIFF" + le32_bytes(quint32(new_size - 8)) + "WAVE");
+    SaveStream stream(path);
+    if (!stream.isOpen())
+        fail(stream.original_file(), "cannot open");
+    std::vector<SaveStream::Piece> pieces;
+    pieces.push_back({-1, 0, "RIFF" + le32_bytes(quint32(new_size - 8)) + "WAVE"});
     // A chunk cut short by the end of the file would swallow anything placed after it,
     // so a new chunk goes in front of such a last chunk.
     const bool last_cut = !layout.chunks.empty() && keep.back() && layout.chunks.back().truncated();
@@ -113,22 +98,50 @@ void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
         if (!keep[i])
             continue;
         if (append && last_cut && i + 1 == layout.chunks.size())
-            out.write(*append);
-        copy_range(in, layout.chunks[i].offset, layout.chunks[i].end, out);
+            pieces.push_back({-1, 0, *append});
+        const RiffChunk& c = layout.chunks[i];
+        pieces.push_back({c.offset, c.end - c.offset, QByteArray()});
     }
     if (append && !last_cut)
-        out.write(*append);
-    if (!out.commit())
-        fail(out, "cannot write");
+        pieces.push_back({-1, 0, *append});
+    // Chunks that keep their offsets (INFO lists at the end going, say) are not copied:
+    // the commit then writes the header and cuts the end.
+    stream.rebuild(std::move(pieces));
+    commit_save(stream);
 }
 
 void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
     const RiffLayout layout = read_riff_layout(path);
     if (!layout.is_wave)
         throw std::runtime_error("not a RIFF/WAVE file");
+    SaveStream stream(path);
+    if (!stream.isOpen())
+        fail(stream.original_file(), "cannot open");
+    if (stream.original_size() != layout.file_size)
+        throw std::runtime_error("the file changed while it was being saved");
+
+    // One tag chunk and no INFO list: a new tag that fits takes the old chunk's place,
+    // padded to its size, wherever the chunk stands (at the end too, where shrinking would
+    // be in place as well: keeping the size makes it one write, and leaves the room).
+    std::vector<size_t> tag_chunks;
+    bool info = false;
+    for (size_t i = 0; i < layout.chunks.size(); ++i) {
+        if (is_id3_chunk(layout.chunks[i].id))
+            tag_chunks.push_back(i);
+        info = info || layout.chunks[i].info_list;
+    }
+    if (!tag.isEmpty() && tag_chunks.size() == 1 && !info) {
+        const RiffChunk& c = layout.chunks[tag_chunks.front()];
+        const QByteArray padded = pad_id3_tag(tag, c.size);
+        if (!c.truncated() && padded.size() == qint64(c.size)) {
+            stream.replace(c.offset, c.end - c.offset, make_riff_chunk("id3 ", padded));
+            commit_save(stream);
+            return;
+        }
+    }
+
     const std::optional<QByteArray> chunk =
         tag.isEmpty() ? std::nullopt : std::optional<QByteArray>(make_riff_chunk("id3 ", tag));
-
     const auto goes = [](const RiffChunk& c) { return c.info_list || is_id3_chunk(c.id); };
     // The chunks that go may all sit at the end (as this program and TagLib leave them):
     // then only the tail of the file changes, written where the first of them begins.
@@ -148,12 +161,9 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
         const qint64 new_size = at + body.size();
         if (new_size - 8 > qint64(0xFFFFFFFFu))
             throw std::runtime_error("the new file would be larger than 4 GiB");
-        QFile f(path);
-        if (!f.open(QIODevice::ReadWrite))
-            fail(f, "cannot write");
-        if (!f.seek(at) || f.write(body) != body.size() || !f.resize(new_size) || !f.seek(4) ||
-            f.write(le32_bytes(quint32(new_size - 8))) != 4 || !f.flush())
-            fail(f, "cannot write");
+        stream.replace(at, stream.size() - at, body);
+        stream.replace(4, 4, le32_bytes(quint32(new_size - 8)));
+        commit_save(stream);
         return;
     }
     rewrite_riff(

@@ -34,9 +34,10 @@ RiffLayout read_riff_layout(const QString& path);
 bool is_id3_chunk(const QByteArray& id); // "id3 " or "ID3 "
 
 // Writes the file again with the chunks for which keep(chunk) holds, in order, then
-// `append` (a complete chunk, header included) if given, and a fresh RIFF size. The new
-// content goes to a temporary file in the same folder that replaces the original in one
-// rename, keeping its permissions. Throws std::runtime_error; the file is untouched then.
+// `append` (a complete chunk, header included) if given, and a fresh RIFF size. Written
+// as commit_save writes (file_commit.h): in place when the kept chunks keep their offsets,
+// otherwise through a new file, keeping the file's identity and hard links. Throws
+// std::runtime_error; the file is untouched then.
 template <typename Keep>
 void rewrite_riff(const QString& path, const RiffLayout& layout, Keep keep,
                   const std::optional<QByteArray>& append);
@@ -60,5 +61,6 @@ QByteArray make_riff_chunk(const QByteArray& id, const QByteArray& data);
 // Puts an ID3v2 tag into a WAV file under the chunk name "id3 ", replacing every ID3 chunk
 // and dropping every INFO list in the same write (an empty tag leaves no ID3 chunk). When
 // every chunk that goes sits after all the chunks that stay, the tag is written in place at
-// the end of the file instead of copying the audio data through a temporary file.
+// the end of the file; a single tag chunk elsewhere is overwritten in place when the new
+// tag fits in it (padded to its size). Only otherwise does the audio data move.
 void write_wav_id3_chunk(const QString& path, const QByteArray& tag);

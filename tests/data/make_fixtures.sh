@@ -56,6 +56,8 @@ $FF $SINE -ac 1 -ar 44100 -c:a aac -b:a 64k untagged.m4a
 $FF -i untagged.m4a -i cover.jpg -map 0 -map 1 -c copy "${TAGS[@]}" \
     -disposition:v attached_pic aac.m4a
 $FF $SINE -ac 1 -ar 44100 -c:a alac "${TAGS[@]}" alac.m4a
+# The same AAC file with its index in front of the audio, as streaming-ready files have it.
+$FF -i aac.m4a -map 0 -c copy -movflags +faststart faststart.m4a
 # An MP4 audio stream that is neither AAC nor ALAC, for the codec name taken from the file.
 $FF $SINE -ac 1 -ar 48000 -c:a libopus -b:a 16k -f mp4 opus.m4a
 

@@ -1,0 +1,354 @@
+#include "model/file_commit.h"
+
+#include "model/save_stream.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#ifdef _WIN32
+#include <QSaveFile>
+#else
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+[[noreturn]] void fail(const QString& text) {
+    throw std::runtime_error(text.toStdString());
+}
+
+struct Span {
+    qint64 from = 0;
+    qint64 to = 0;
+};
+
+// Changed regions closer than this are written as one: a second write costs more than a
+// page of unchanged bytes.
+constexpr qint64 MERGE_GAP = 4096;
+
+// Where the new content differs from the original, for content in which every original
+// byte kept its offset: new bytes are compared with what they cover, so a tag that TagLib
+// rendered in full but changed in one frame yields just the span from that frame on.
+std::vector<Span> changed_spans(SaveStream& s) {
+    std::vector<Span> spans;
+    qint64 at = 0;
+    for (const SaveStream::Piece& p : s.pieces()) {
+        const qint64 end = at + p.length;
+        if (!p.original()) {
+            const qint64 inside_end = std::min(end, s.original_size());
+            if (at < inside_end) {
+                const QByteArray old = s.read_original(at, inside_end - at);
+                const qint64 n = inside_end - at;
+                qint64 first = 0;
+                while (first < n && first < old.size() && old[int(first)] == p.bytes[int(first)])
+                    ++first;
+                if (first < n) {
+                    qint64 last = n;
+                    while (last > first && last <= old.size() &&
+                           old[int(last - 1)] == p.bytes[int(last - 1)])
+                        --last;
+                    spans.push_back(Span{at + first, at + last});
+                }
+            }
+            if (end > s.original_size())
+                spans.push_back(Span{std::max(at, s.original_size()), end});
+        } else if (p.source != at) {
+            spans.push_back(Span{at, end});
+        }
+        at = end;
+    }
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.from < b.from; });
+    std::vector<Span> merged;
+    for (const Span& sp : spans) {
+        if (!merged.empty() && sp.from - merged.back().to <= MERGE_GAP)
+            merged.back().to = std::max(merged.back().to, sp.to);
+        else
+            merged.push_back(sp);
+    }
+    return merged;
+}
+
+} // namespace
+
+#ifdef _WIN32
+
+// Without the POSIX calls this platform gets the plain safe form: the whole new content
+// through a file that replaces the original.
+CommitResult commit_save(SaveStream& s) {
+    if (!s.changed())
+        return CommitResult{};
+    QSaveFile out(s.path());
+    if (!out.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("cannot write %1: %2").arg(s.path(), out.errorString()));
+    for (qint64 at = 0; at < s.size(); at += 1 << 20) {
+        const QByteArray chunk = s.read_at(at, 1 << 20);
+        if (out.write(chunk) != chunk.size())
+            fail(QStringLiteral("cannot write %1: %2").arg(s.path(), out.errorString()));
+    }
+    if (!out.commit())
+        fail(QStringLiteral("cannot write %1: %2").arg(s.path(), out.errorString()));
+    return CommitResult{CommitKind::Replaced, s.size()};
+}
+
+#else
+
+namespace {
+
+QString errno_text(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+[[noreturn]] void fail_errno(const char* what, const QString& path, int err = errno) {
+    fail(QStringLiteral("%1 '%2': %3").arg(QLatin1String(what), path, errno_text(err)));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : _fd(fd) {}
+    ~Descriptor() {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return _fd; }
+    int close() { // the error of close counts: some file systems report write errors there
+        const int fd = _fd;
+        _fd = -1;
+        return fd >= 0 ? ::close(fd) : 0;
+    }
+
+private:
+    int _fd;
+};
+
+bool write_all(int fd, const char* data, qint64 length, qint64 offset) {
+    while (length > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(length), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        length -= n;
+        offset += n;
+    }
+    return true;
+}
+
+// Copies inside the kernel where it can (and shares blocks on file systems that allow it).
+bool copy_range(int in, qint64 in_offset, int out, qint64 out_offset, qint64 length) {
+    while (length > 0) {
+        loff_t from = in_offset;
+        loff_t to = out_offset;
+        const ssize_t n = ::copy_file_range(in, &from, out, &to, size_t(length), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        in_offset += n;
+        out_offset += n;
+        length -= n;
+    }
+    std::vector<char> buffer(size_t(std::min<qint64>(std::max<qint64>(length, 1), 1 << 20)));
+    while (length > 0) {
+        const ssize_t n =
+            ::pread(in, buffer.data(), size_t(std::min<qint64>(length, qint64(buffer.size()))),
+                    off_t(in_offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || !write_all(out, buffer.data(), n, out_offset))
+            return false;
+        in_offset += n;
+        out_offset += n;
+        length -= n;
+    }
+    return true;
+}
+
+// Writes the new content from `from` on into `fd` at the same offsets.
+bool write_content(SaveStream& s, int fd, qint64 from) {
+    qint64 at = 0;
+    const int original = s.original_file().handle();
+    for (const SaveStream::Piece& p : s.pieces()) {
+        const qint64 end = at + p.length;
+        if (end > from) {
+            const qint64 skip = std::max<qint64>(from - at, 0);
+            const bool ok =
+                p.original()
+                    ? copy_range(original, p.source + skip, fd, at + skip, p.length - skip)
+                    : write_all(fd, p.bytes.constData() + skip, p.length - skip, at + skip);
+            if (!ok)
+                return false;
+        }
+        at = end;
+    }
+    return true;
+}
+
+// Asks for the blocks a file is about to grow by, so that a full disk stops the save before
+// anything is written. File systems that cannot say are simply written to.
+bool reserve(int fd, qint64 from, qint64 length, bool keep_size) {
+    if (length <= 0)
+        return true;
+    if (::fallocate(fd, keep_size ? FALLOC_FL_KEEP_SIZE : 0, off_t(from), off_t(length)) == 0)
+        return true;
+    return errno != ENOSPC && errno != EDQUOT;
+}
+
+qint64 first_change(SaveStream& s) {
+    const std::vector<Span> spans = changed_spans(s);
+    qint64 first = spans.empty() ? s.size() : spans.front().from;
+    if (s.size() < s.original_size())
+        first = std::min(first, s.size());
+    return first;
+}
+
+// A hidden file beside the original, removed unless kept.
+class TempFile {
+public:
+    explicit TempFile(const QString& original) {
+        const QFileInfo fi(original);
+        _path = QFile::encodeName(fi.absolutePath() + "/." + fi.fileName() + ".corvanel-XXXXXX");
+        _fd = ::mkostemp(_path.data(), O_CLOEXEC);
+        if (_fd < 0)
+            fail(QStringLiteral("cannot create a temporary file beside '%1': %2")
+                     .arg(original, errno_text(errno)));
+    }
+    ~TempFile() {
+        if (_fd >= 0)
+            ::close(_fd);
+        if (!_kept)
+            ::unlink(_path.constData());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    int fd() const { return _fd; }
+    QString path() const { return QFile::decodeName(_path); }
+    const char* native() const { return _path.constData(); }
+    int close() {
+        const int fd = _fd;
+        _fd = -1;
+        return ::close(fd);
+    }
+    void keep() { _kept = true; }
+
+private:
+    QByteArray _path;
+    int _fd = -1;
+    bool _kept = false;
+};
+
+// The new content in full, in a temporary file that carries the original's mode, owner and
+// group and is on disk before anyone can rename it or copy from it.
+void fill_temp(SaveStream& s, TempFile& tmp, const struct stat& st) {
+    const QString& path = s.path();
+    if (!reserve(tmp.fd(), 0, s.size(), false))
+        fail_errno("not enough room to write", path);
+    if (!write_content(s, tmp.fd(), 0))
+        fail_errno("cannot write a new copy of", path);
+    // Owner first: changing the owner may clear the set-id bits the mode then puts back.
+    if (::fchown(tmp.fd(), st.st_uid, st.st_gid) != 0)
+        (void)::fchown(tmp.fd(), uid_t(-1), st.st_gid); // not the owner's to give: the group
+    if (::fchmod(tmp.fd(), st.st_mode & 07777) != 0)
+        fail_errno("cannot set the permissions of a new copy of", path);
+    if (::fsync(tmp.fd()) != 0)
+        fail_errno("cannot write a new copy of", path);
+}
+
+CommitResult write_in_place(SaveStream& s, int fd) {
+    const QString& path = s.path();
+    std::vector<Span> spans = changed_spans(s);
+    if (!reserve(fd, s.original_size(), s.size() - s.original_size(), true))
+        fail_errno("not enough room to write", path);
+    // What the writes cover, so that a write failing half-way can be taken back.
+    std::vector<QByteArray> before;
+    for (const Span& sp : spans)
+        before.push_back(s.read_original(sp.from, sp.to - sp.from));
+    qint64 written = 0;
+    // Latest first: bytes past the old end are invisible until the header that points at
+    // them changes, and that header comes before them.
+    for (size_t i = spans.size(); i-- > 0;) {
+        const QByteArray bytes = s.read_at(spans[i].from, spans[i].to - spans[i].from);
+        if (bytes.size() != spans[i].to - spans[i].from ||
+            !write_all(fd, bytes.constData(), bytes.size(), spans[i].from)) {
+            const int err = errno;
+            for (size_t j = spans.size(); j-- > i;)
+                (void)write_all(fd, before[j].constData(), before[j].size(), spans[j].from);
+            (void)::ftruncate(fd, off_t(s.original_size()));
+            fail_errno("cannot write", path, err);
+        }
+        written += bytes.size();
+    }
+    if (s.size() < s.original_size() && ::ftruncate(fd, off_t(s.size())) != 0)
+        fail_errno("cannot shorten", path);
+    return CommitResult{CommitKind::InPlace, written};
+}
+
+} // namespace
+
+CommitResult commit_save(SaveStream& s) {
+    const QString& path = s.path();
+    if (!s.changed())
+        return CommitResult{};
+    struct stat st {};
+    if (::fstat(s.original_file().handle(), &st) != 0)
+        fail_errno("cannot read", path);
+    // The name must still lead to the file that was read: writing over anything else would
+    // mix two files.
+    struct stat now {};
+    if (::stat(QFile::encodeName(path).constData(), &now) != 0)
+        fail_errno("cannot write", path);
+    if (now.st_dev != st.st_dev || now.st_ino != st.st_ino || now.st_size != s.original_size())
+        fail(QStringLiteral("'%1' changed on disk while it was being saved").arg(path));
+
+    if (!s.moves_original()) {
+        Descriptor fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC));
+        if (fd.get() < 0)
+            fail_errno("cannot write", path);
+        const CommitResult result = write_in_place(s, fd.get());
+        if (fd.close() != 0)
+            fail_errno("cannot write", path);
+        return result;
+    }
+
+    TempFile tmp(path);
+    fill_temp(s, tmp, st);
+    if (st.st_nlink <= 1) {
+        if (tmp.close() != 0)
+            fail_errno("cannot write a new copy of", path);
+        if (::rename(tmp.native(), QFile::encodeName(path).constData()) != 0)
+            fail_errno("cannot replace", path);
+        tmp.keep(); // it is the file now
+        return CommitResult{CommitKind::Replaced, s.size()};
+    }
+
+    // Hard links: the same inode takes the new content, from the first changed byte on.
+    Descriptor fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        fail_errno("cannot write", path);
+    if (!reserve(fd.get(), s.original_size(), s.size() - s.original_size(), true))
+        fail_errno("not enough room to write", path);
+    const qint64 from = first_change(s);
+    const bool copied =
+        copy_range(tmp.fd(), from, fd.get(), from, s.size() - from) &&
+        (s.size() >= s.original_size() || ::ftruncate(fd.get(), off_t(s.size())) == 0) &&
+        ::fsync(fd.get()) == 0;
+    if (!copied || fd.close() != 0) {
+        const int err = errno;
+        tmp.keep();
+        fail(QStringLiteral("cannot write '%1' (%2); its complete new content is in '%3'")
+                 .arg(path, errno_text(err), tmp.path()));
+    }
+    return CommitResult{CommitKind::WrittenBack, s.size() - from};
+}
+
+#endif

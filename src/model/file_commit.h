@@ -1,0 +1,46 @@
+#pragma once
+
+// Puts the new content of a SaveStream on disk, keeping the file's identity (inode, hard
+// links, mode, owner and group) and never leaving a half-moved file behind:
+//
+// - When every byte of the original keeps its offset (only overwrites and appends), the
+//   bytes that really differ are written in place, in as few writes as there are separate
+//   changed regions (one, for a tag at the start), appended bytes first and the earliest
+//   region last. The audio is never written. No fsync: a tag write is a few KiB that the
+//   kernel writes back within seconds, and waiting for the disk on every file would cost
+//   more than the whole save of a file that fits (measured: 4 ms against well under 1 ms).
+// - Otherwise the whole new content goes to a temporary file in the same folder (the
+//   unchanged ranges copied inside the kernel), which takes over mode, owner and group,
+//   is synced to disk and renamed over the original: the file on disk is always either
+//   the old or the new one.
+// - A file with more than one hard link cannot be renamed over without cutting the other
+//   names off. Its new content is finished and synced in the temporary file first, then
+//   copied back over the original from the first changed byte on, synced, and only then
+//   is the temporary file removed. An interruption during that copy leaves the complete
+//   new content in the temporary file beside it.
+//
+// Throws std::runtime_error with a reason a user can act on; on failure the original is
+// as it was and no temporary file is left (the one exception being a failed copy-back,
+// described in the message).
+
+#include <QString>
+
+class SaveStream;
+
+enum class CommitKind {
+    Unchanged,   // nothing differed
+    InPlace,     // changed bytes overwritten, the file may have grown or shrunk at its end
+    Replaced,    // new file renamed over the old one
+    WrittenBack, // new content copied back over a hard-linked original
+};
+
+struct CommitResult {
+    CommitKind kind = CommitKind::Unchanged;
+    qint64 bytes_written = 0; // to the original (in place) or to the new file
+};
+
+CommitResult commit_save(SaveStream& stream);
+
+// The room left behind a tag or metadata block whenever the audio has to move anyway, so
+// that the next edit of the same file fits in place.
+constexpr int ROOM_AFTER_MOVE = 4096;
