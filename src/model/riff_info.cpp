@@ -40,6 +40,17 @@ void copy_range(QFile& from, qint64 start, qint64 end, QFileDevice& to) {
     }
 }
 
+// TagLib ends its walk over a file's chunks at the first one whose name is not four
+// printable ASCII bytes, so no chunk after such a one is ever read as the file's tag.
+bool readable_chunk_name(const QByteArray& id) {
+    if (id.size() != 4)
+        return false;
+    for (const char c : id)
+        if (quint8(c) < 32 || quint8(c) > 127)
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool RiffLayout::has_info() const {
@@ -106,17 +117,20 @@ void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
     if (!out.open(QIODevice::WriteOnly))
         fail(out, "cannot write");
     out.write("RIFF" + le32_bytes(quint32(new_size - 8)) + "WAVE");
-    // A chunk cut short by the end of the file would swallow anything placed after it,
-    // so a new chunk goes in front of such a last chunk.
-    const bool last_cut = !layout.chunks.empty() && keep.back() && layout.chunks.back().truncated();
+    // A chunk cut short by the end of the file would swallow anything placed after it, and
+    // one with an unreadable name hides everything after it from TagLib: a new chunk goes in
+    // front of the first such chunk that stays.
+    size_t append_at = layout.chunks.size();
+    for (size_t i = 0; i < layout.chunks.size() && append_at == layout.chunks.size(); ++i)
+        if (keep[i] && (layout.chunks[i].truncated() || !readable_chunk_name(layout.chunks[i].id)))
+            append_at = i;
     for (size_t i = 0; i < layout.chunks.size(); ++i) {
-        if (!keep[i])
-            continue;
-        if (append && last_cut && i + 1 == layout.chunks.size())
+        if (append && i == append_at)
             out.write(*append);
-        copy_range(in, layout.chunks[i].offset, layout.chunks[i].end, out);
+        if (keep[i])
+            copy_range(in, layout.chunks[i].offset, layout.chunks[i].end, out);
     }
-    if (append && !last_cut)
+    if (append && append_at == layout.chunks.size())
         out.write(*append);
     if (!out.commit())
         fail(out, "cannot write");
@@ -137,7 +151,7 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
         --tail;
     bool in_place = true;
     for (size_t i = 0; i < tail; ++i)
-        in_place = in_place && !goes(layout.chunks[i]);
+        in_place = in_place && !goes(layout.chunks[i]) && readable_chunk_name(layout.chunks[i].id);
     if (tail == layout.chunks.size()) // nothing to replace: append, if the file ends cleanly
         in_place = in_place && tail > 0 && !layout.chunks.back().truncated() &&
                    layout.chunks.back().end == layout.file_size;
