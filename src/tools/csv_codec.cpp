@@ -109,7 +109,11 @@ CsvTable parse_csv(const QByteArray& bytes) {
                           .arg(line_of_offset(bytes, bad));
         return table;
     }
-    const QString text = QString::fromUtf8(bytes.constData() + start, int(bytes.size() - start));
+    QString text = QString::fromUtf8(bytes.constData() + start, int(bytes.size() - start));
+    // Qt 5 drops a byte-order mark at the start of whatever it decodes, but only the file's
+    // first one is the mark: a second one is the first field's text.
+    if (bytes.mid(int(start), 3) == CSV_BOM && !text.startsWith(QChar(0xFEFF)))
+        text.prepend(QChar(0xFEFF));
 
     enum class State { StartRecord, StartField, InField, InQuoted, QuoteInQuoted };
     State state = State::StartRecord;
