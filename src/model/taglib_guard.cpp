@@ -58,16 +58,25 @@ public:
             // it can no longer read.
             if (depth > 0 && length > to - pos)
                 return QStringLiteral("the atom \"%1\" runs past the end of the atom that "
-                                      "holds it, and writing the tags would leave a file that "
-                                      "no longer reads")
+                                      "holds it, so writing the tags would leave a file that "
+                                      "no longer loads")
+                    .arg(printable(name));
+            // TagLib reads past a container too short for the bytes before its children, and
+            // then takes whatever follows for the next atom.
+            const int skip = container_skip(name);
+            if (skip > 0 && length < header_size + skip)
+                return QStringLiteral("the atom \"%1\" is too short to hold its own header, so "
+                                      "writing the tags would leave a file that no longer loads")
                     .arg(printable(name));
             const qint64 end = std::min(to, pos + std::min(length, _size - pos));
             if (QString problem = check_table(name, pos, end); !problem.isEmpty())
                 return problem;
-            if (const int skip = container_skip(name); skip >= 0)
+            if (skip >= 0)
                 if (QString problem = walk(pos + header_size + skip, end, depth + 1);
                     !problem.isEmpty())
                     return problem;
+            if (length >= to - pos) // also keeps a 64-bit size from overflowing pos
+                break;
             pos += length;
         }
         return QString();
@@ -89,7 +98,7 @@ private:
             const qint64 entry = name == "stco" ? 4 : 8;
             if (bytes < 16 || 16 + count * entry > bytes)
                 return QStringLiteral(
-                           "its chunk offset table (%1) lists more entries than it holds, and "
+                           "its chunk offset table (%1) lists more entries than it holds, so "
                            "writing the tags would overwrite the data after it")
                     .arg(printable(name));
         } else if (name == "tfhd") {
@@ -97,7 +106,7 @@ private:
             const bool base_offset = head.size() == 12 && (quint8(head[11]) & 1);
             if (base_offset && bytes < 24)
                 return QStringLiteral("a track fragment header (tfhd) is too short for the "
-                                      "offset it declares, and writing the tags would overwrite "
+                                      "offset it declares, so writing the tags would overwrite "
                                       "the data after it");
         }
         return QString();
@@ -116,5 +125,5 @@ QString taglib_save_hazard(const QString& path, AudioFile::Format format) {
     if (!file.open(QIODevice::ReadOnly))
         return QString(); // the save itself names what is wrong with opening it
     const QString problem = AtomWalk(file).walk(0, file.size(), 0);
-    return problem.isEmpty() ? problem : QStringLiteral("Cannot save: %1").arg(problem);
+    return problem.isEmpty() ? problem : QStringLiteral("the file is damaged: %1").arg(problem);
 }

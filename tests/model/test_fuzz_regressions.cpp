@@ -121,6 +121,7 @@ private Q_SLOTS:
             QFAIL("the save went ahead");
         } catch (const AudioFileError& e) {
             QVERIFY2(e.text.contains(reason), qPrintable(e.text));
+            QVERIFY2(e.text.startsWith("the file is damaged: "), qPrintable(e.text));
         }
         QCOMPARE(fixtures::read(path), bytes);
         QCOMPARE(AudioFile(path).get_tag("title"), QString());
