@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QTextCodec>
 
 #include <cstring>
 
@@ -109,11 +110,11 @@ CsvTable parse_csv(const QByteArray& bytes) {
                           .arg(line_of_offset(bytes, bad));
         return table;
     }
-    QString text = QString::fromUtf8(bytes.constData() + start, int(bytes.size() - start));
-    // Qt 5 drops a byte-order mark at the start of whatever it decodes, but only the file's
-    // first one is the mark: a second one is the first field's text.
-    if (bytes.mid(int(start), 3) == CSV_BOM && !text.startsWith(QChar(0xFEFF)))
-        text.prepend(QChar(0xFEFF));
+    // QString::fromUtf8 drops a byte-order mark at the start of whatever it decodes, but only
+    // the file's first one (skipped above) is the mark: any further one is the first field's text.
+    QTextCodec::ConverterState decoding(QTextCodec::IgnoreHeader);
+    const QString text = QTextCodec::codecForMib(106)->toUnicode(
+        bytes.constData() + start, int(bytes.size() - start), &decoding);
 
     enum class State { StartRecord, StartField, InField, InQuoted, QuoteInQuoted };
     State state = State::StartRecord;

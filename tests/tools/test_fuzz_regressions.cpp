@@ -43,6 +43,7 @@ private Q_SLOTS:
                                    << "a";
         QTest::newRow("mark, then a mark in the field") << CSV_BOM + CSV_BOM + "a,b\r\n"
                                                         << mark + "a";
+        QTest::newRow("four marks") << CSV_BOM + CSV_BOM + CSV_BOM + CSV_BOM << mark + mark + mark;
         QTest::newRow("no mark, quoted mark in the field") << "\"" + CSV_BOM + "\"\r\n" << mark;
         QTest::newRow("exported") << CSV_BOM + csv_record({mark + "x", "y"}) << mark + "x";
     }
