@@ -3,6 +3,8 @@
 #   make test                           build and run every test
 #   make test-asan                      build in build-asan with AddressSanitizer and
 #                                       UndefinedBehaviorSanitizer, and run every test
+#   make fuzz [SECONDS=N]               build the libFuzzer targets in build-fuzz (clang) and run
+#                                       each for N seconds (default 60); fails on any finding
 #   make bench ARGS="load DIR"          build and run the benchmark
 #   make install [PREFIX=/usr/local]    build and install (DESTDIR is honoured)
 #   make package                        build the Debian package build/corvanel_*.deb
@@ -23,7 +25,7 @@ ifeq (run,$(firstword $(MAKECMDGOALS)))
   endif
 endif
 
-.PHONY: deps configure build run test test-asan bench install package format clean
+.PHONY: deps configure build run test test-asan fuzz bench install package format clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -61,6 +63,21 @@ test-asan: deps
 	  $$(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+# Fuzzing: clang with its sanitizer and libFuzzer runtimes, which Debian ships apart from
+# the compiler. Working corpora and findings stay in the build folder (see tests/fuzz/run_fuzz.sh).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+SECONDS ?= 60
+
+fuzz:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || cmake -S . -B $(FUZZ_BUILD) -DCORVANEL_FUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+	  $$(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	nice -n 5 cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(SECONDS)
 
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/corvanel-bench $(ARGS)

@@ -4,6 +4,7 @@
 #include "model/cover_image.h"
 #include "model/diagnostics.h"
 #include "model/riff_info.h"
+#include "model/taglib_guard.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -227,6 +228,8 @@ void AudioFile::save(int id3v2_version) {
     // A file marked read-only stays untouched even for a user who could override the mark.
     if (const QString problem = file_access_problem(filepath, true); !problem.isEmpty())
         throw AudioFileError(problem);
+    if (const QString hazard = taglib_save_hazard(filepath, _format); !hazard.isEmpty())
+        throw AudioFileError(hazard);
     try {
         write_changes(id3v2_version);
     } catch (const AudioFileError&) {

@@ -44,7 +44,8 @@ QByteArray cover_fingerprint_of(const char* data, qint64 size) {
             v[k] = rotl(v[k] + w[k] * P2, 31) * P1;
     }
     quint64 tail[4] = {0, 0, 0, 0};
-    std::memcpy(tail, data + i, size_t(size - i));
+    if (size > i) // an empty cover's bytes may be a null pointer, which memcpy must not get
+        std::memcpy(tail, data + i, size_t(size - i));
     for (int k = 0; k < 4; ++k)
         v[k] = rotl(v[k] + (tail[k] ^ quint64(k + 1)) * P2, 31) * P1;
     const quint64 a =

@@ -29,6 +29,17 @@ QByteArray le32_bytes(quint32 v) {
         QStringLiteral("%1 %2: %3").arg(what, f.fileName(), f.errorString()).toStdString());
 }
 
+// TagLib ends its walk over a file's chunks at the first one whose name is not four
+// printable ASCII bytes, so no chunk after such a one is ever read as the file's tag.
+bool readable_chunk_name(const QByteArray& id) {
+    if (id.size() != 4)
+        return false;
+    for (const char c : id)
+        if (quint8(c) < 32 || quint8(c) > 127)
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool RiffLayout::has_info() const {
@@ -91,18 +102,22 @@ void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
         fail(stream.original_file(), "cannot open");
     std::vector<SaveStream::Piece> pieces;
     pieces.push_back({-1, 0, "RIFF" + le32_bytes(quint32(new_size - 8)) + "WAVE"});
-    // A chunk cut short by the end of the file would swallow anything placed after it,
-    // so a new chunk goes in front of such a last chunk.
-    const bool last_cut = !layout.chunks.empty() && keep.back() && layout.chunks.back().truncated();
+    // A chunk cut short by the end of the file would swallow anything placed after it, and
+    // one with an unreadable name hides everything after it from TagLib: a new chunk goes in
+    // front of the first such chunk that stays.
+    size_t append_at = layout.chunks.size();
+    for (size_t i = 0; i < layout.chunks.size() && append_at == layout.chunks.size(); ++i)
+        if (keep[i] && (layout.chunks[i].truncated() || !readable_chunk_name(layout.chunks[i].id)))
+            append_at = i;
     for (size_t i = 0; i < layout.chunks.size(); ++i) {
+        if (append && i == append_at)
+            pieces.push_back({-1, 0, *append});
         if (!keep[i])
             continue;
-        if (append && last_cut && i + 1 == layout.chunks.size())
-            pieces.push_back({-1, 0, *append});
         const RiffChunk& c = layout.chunks[i];
         pieces.push_back({c.offset, c.end - c.offset, QByteArray()});
     }
-    if (append && !last_cut)
+    if (append && append_at == layout.chunks.size())
         pieces.push_back({-1, 0, *append});
     // Chunks that keep their offsets (INFO lists at the end going, say) are not copied:
     // the commit then writes the header and cuts the end.
@@ -130,7 +145,10 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
             tag_chunks.push_back(i);
         info = info || layout.chunks[i].info_list;
     }
-    if (!tag.isEmpty() && tag_chunks.size() == 1 && !info) {
+    bool readable_before = true;
+    for (size_t i = 0; !tag_chunks.empty() && i < tag_chunks.front(); ++i)
+        readable_before = readable_before && readable_chunk_name(layout.chunks[i].id);
+    if (!tag.isEmpty() && tag_chunks.size() == 1 && !info && readable_before) {
         const RiffChunk& c = layout.chunks[tag_chunks.front()];
         const QByteArray padded = pad_id3_tag(tag, c.size);
         if (!c.truncated() && padded.size() == qint64(c.size)) {
@@ -150,7 +168,7 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
         --tail;
     bool in_place = true;
     for (size_t i = 0; i < tail; ++i)
-        in_place = in_place && !goes(layout.chunks[i]);
+        in_place = in_place && !goes(layout.chunks[i]) && readable_chunk_name(layout.chunks[i].id);
     if (tail == layout.chunks.size()) // nothing to replace: append, if the file ends cleanly
         in_place = in_place && tail > 0 && !layout.chunks.back().truncated() &&
                    layout.chunks.back().end == layout.file_size;

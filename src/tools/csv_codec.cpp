@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QTextCodec>
 
 #include <cstring>
 
@@ -109,7 +110,11 @@ CsvTable parse_csv(const QByteArray& bytes) {
                           .arg(line_of_offset(bytes, bad));
         return table;
     }
-    const QString text = QString::fromUtf8(bytes.constData() + start, int(bytes.size() - start));
+    // QString::fromUtf8 drops a byte-order mark at the start of whatever it decodes, but only
+    // the file's first one (skipped above) is the mark: any further one is the first field's text.
+    QTextCodec::ConverterState decoding(QTextCodec::IgnoreHeader);
+    const QString text = QTextCodec::codecForMib(106)->toUnicode(
+        bytes.constData() + start, int(bytes.size() - start), &decoding);
 
     enum class State { StartRecord, StartField, InField, InQuoted, QuoteInQuoted };
     State state = State::StartRecord;

@@ -1,0 +1,6 @@
+#include "fuzz_checks.h"
+#include "fuzz_main.h"
+#include "model/diagnostics.h"
+
+CORVANEL_FUZZ_QUIET_MODEL()
+CORVANEL_FUZZ_TARGET(fuzz_checks::riff(input))
