@@ -39,11 +39,14 @@ template <typename F> double timed(F step) {
 }
 
 int run_gui(const QStringList& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: corvanel-bench gui DIR\n");
+    QStringList rest = args;
+    // Only the load, for lists so long that the editing steps below would take too long.
+    const bool load_only = rest.removeAll("--load-only") > 0;
+    if (rest.size() != 1) {
+        std::fprintf(stderr, "usage: corvanel-bench gui DIR [--load-only]\n");
         return 2;
     }
-    const QStringList files = bench::audio_files_below(args.first());
+    const QStringList files = bench::audio_files_below(rest.first());
     warm_page_cache(files);
 
     QTemporaryDir settings_dir;
@@ -55,7 +58,7 @@ int run_gui(const QStringList& args) {
     const long rss_before = bench::resident_bytes();
     const double load = timed([&] { window.load_files(files); });
     const long grown = bench::resident_bytes() - rss_before;
-    const double baseline = bench::model_load(files, false).seconds;
+    const double baseline = bench::plain_taglib_read(files);
     bench::print_bench(QJsonObject{
         {"scenario", "gui_load"},
         {"files", int(window.audio_files.size())},
@@ -65,6 +68,8 @@ int run_gui(const QStringList& args) {
         {"bytes_per_file",
          window.audio_files.empty() ? 0.0 : double(grown) / double(window.audio_files.size())},
     });
+    if (load_only)
+        return 0;
 
     // One file selected, then keystrokes in its Title field; the worst of ten is reported.
     window.file_table->selectRow(0);
@@ -105,6 +110,6 @@ int run_gui(const QStringList& args) {
     return 0;
 }
 
-const bench::Register registered("gui", "DIR", run_gui);
+const bench::Register registered("gui", "DIR [--load-only]", run_gui);
 
 } // namespace

@@ -1,16 +1,14 @@
-// "load": the model's load of every file against a plain TagLib read of the same files.
+// "load": the model's load of every file, on every core as the window and the command line do
+// it, against a plain single-threaded TagLib read of the same files.
 
 #include "baselines.h"
 #include "bench.h"
 
 #include "model/audio_file.h"
+#include "model/parallel_loader.h"
 #include "model/tag_vocabulary.h"
 
-#include <QFile>
 #include <QJsonObject>
-
-#include <taglib/fileref.h>
-#include <taglib/tag.h>
 
 #include <cstdio>
 #include <memory>
@@ -18,40 +16,38 @@
 
 namespace {
 
-// What a minimal reader does: open, read the common tag fields and the stream length, close.
-double plain_taglib_read(const QStringList& files) {
-    const qint64 start = bench::now_ns();
-    size_t sink = 0;
-    for (const QString& path : files) {
-        TagLib::FileRef ref(QFile::encodeName(path).constData(), true,
-                            TagLib::AudioProperties::Average);
-        if (ref.isNull())
-            continue;
-        const TagLib::Tag* tag = ref.tag();
-        sink += tag->title().size() + tag->artist().size() + tag->album().size() +
-                tag->genre().size() + tag->comment().size() + tag->year() + tag->track();
-        if (ref.audioProperties())
-            sink += ref.audioProperties()->lengthInMilliseconds();
-    }
-    std::fprintf(stderr, "baseline checksum %zu\n", sink);
-    return bench::seconds_since(start);
-}
-
 int run_load(const QStringList& args) {
     if (args.size() != 1) {
         std::fprintf(stderr, "usage: corvanel-bench load DIR\n");
         return 2;
     }
     const QStringList files = bench::audio_files_below(args.first());
-    plain_taglib_read(files); // warms the page cache for both timed runs
-    const double baseline = plain_taglib_read(files);
+    bench::plain_taglib_read(files); // warms the page cache for both timed runs
+    const double baseline = bench::plain_taglib_read(files);
 
     const long rss_before = bench::resident_bytes();
-    const bench::ModelLoad loaded = bench::model_load(files, true);
+    const QStringList keys = file_tag_keys();
+    std::vector<std::shared_ptr<AudioFile>> held;
+    held.reserve(size_t(files.size()));
+    size_t sink = 0;
+    size_t failed = 0;
+    ParallelLoader::Options options;
+    const qint64 start = bench::now_ns();
+    // As the window takes them: every file in order on this thread, its ten tags read for
+    // the row. (The file information of the editor panel is not part of loading.)
+    ParallelLoader::run(files, options, [&](int, LoadResult& r) {
+        if (!r.file) {
+            ++failed;
+            return;
+        }
+        for (const QString& key : keys)
+            sink += size_t(r.file->get_tag(key).size());
+        held.push_back(std::move(r.file));
+    });
+    const double seconds = bench::seconds_since(start);
+
     const long grown = bench::resident_bytes() - rss_before;
-    const double seconds = loaded.seconds;
-    const auto& held = loaded.held;
-    const size_t failed = loaded.failed;
+    std::fprintf(stderr, "model load checksum %zu, %zu failed\n", sink, failed);
     bench::print_bench(QJsonObject{
         {"scenario", "load"},
         {"files", int(held.size())},

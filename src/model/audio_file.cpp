@@ -8,20 +8,25 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
-std::FILE* diagnostic_stream = nullptr; // standard output unless a front end says otherwise
-}
+// Standard output unless a front end says otherwise. Files are read on several threads, so
+// the stream is read atomically and each line goes out in one write, never interleaved.
+std::atomic<std::FILE*> diagnostic_stream{nullptr};
+} // namespace
 
 void set_diagnostic_stream(std::FILE* stream) {
     diagnostic_stream = stream;
 }
 
 void print_line(const QString& line) {
-    std::FILE* out = diagnostic_stream ? diagnostic_stream : stdout;
-    std::fputs(line.toUtf8().constData(), out);
-    std::fputc('\n', out);
+    std::FILE* out = diagnostic_stream.load();
+    if (!out)
+        out = stdout;
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
     std::fflush(out);
 }
 
