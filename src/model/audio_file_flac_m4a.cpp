@@ -2,10 +2,12 @@
 
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
+#include "model/read_stream.h"
 #include "model/taglib_access.h"
 
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/mp4atom.h>
 #include <taglib/mp4file.h>
 #include <taglib/xiphcomment.h>
@@ -85,7 +87,8 @@ QString mp4_codec(MP4::File& f) {
 } // namespace
 
 LoadedState load_flac(const QString& path) {
-    FLAC::File f(tl_file_name(path), true, AudioProperties::Average);
+    ReadStream stream(path);
+    FLAC::File f(&stream, ID3v2::FrameFactory::instance(), true, AudioProperties::Average);
     check_opened(f, path, "FLAC", false);
     LoadedState out;
     if (Ogg::XiphComment* xiph = f.xiphComment(false)) {
@@ -128,7 +131,8 @@ void save_flac(const QString& path, const PendingChanges& changes) {
 }
 
 LoadedState load_m4a(const QString& path) {
-    MP4::File f(tl_file_name(path), true, AudioProperties::Average);
+    ReadStream stream(path);
+    MP4::File f(&stream, true, AudioProperties::Average);
     check_opened(f, path, "MP4", false);
     LoadedState out;
     if (MP4::Tag* tag = f.tag()) {
@@ -194,7 +198,8 @@ void save_m4a(const QString& path, const PendingChanges& changes) {
 
 std::optional<QByteArray> read_flac_m4a_cover(const QString& path, AudioFile::Format format) {
     if (format == AudioFile::Format::Flac) {
-        FLAC::File f(tl_file_name(path), false);
+        ReadStream stream(path);
+        FLAC::File f(&stream, ID3v2::FrameFactory::instance(), false);
         if (!f.isValid())
             throw std::runtime_error("cannot read the file");
         const List<FLAC::Picture*> pictures = f.pictureList();
@@ -202,7 +207,8 @@ std::optional<QByteArray> read_flac_m4a_cover(const QString& path, AudioFile::Fo
             return std::nullopt;
         return from_tl(pictures.front()->data());
     }
-    MP4::File f(tl_file_name(path), false);
+    ReadStream stream(path);
+    MP4::File f(&stream, false);
     if (!f.isValid() || !f.tag())
         throw std::runtime_error("cannot read the file");
     const MP4::ItemMap& items = f.tag()->itemMap();
