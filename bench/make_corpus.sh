@@ -1,7 +1,24 @@
 #!/usr/bin/env bash
 # Makes a benchmark corpus: N files per format (MP3, WAV, FLAC, M4A), each with the ten tags
 # and a 500x500 JPEG cover, under DIR. Usage: bench/make_corpus.sh DIR [N]
+# A big list quickly: bench/make_corpus.sh --from SRC DIR COUNT puts COUNT files under DIR,
+# the audio files of SRC again and again in subfolders r0, r1, ... (hard links where the file
+# system allows, copies otherwise).
 set -euo pipefail
+if [[ ${1:-} == --from ]]; then
+  src=${2:?}; dir=${3:?}; count=${4:?}
+  mapfile -d '' files < <(find "$src" -maxdepth 1 -type f \( -iname '*.mp3' -o -iname '*.wav' \
+                            -o -iname '*.flac' -o -iname '*.m4a' \) -print0 | sort -z)
+  (( ${#files[@]} > 0 )) || { echo "no audio files in $src" >&2; exit 1; }
+  for ((r = 0, left = count; left > 0; r++, left -= ${#files[@]})); do
+    mkdir -p "$dir/r$r"
+    take=$(( left < ${#files[@]} ? left : ${#files[@]} ))
+    printf '%s\0' "${files[@]:0:take}" | xargs -0 cp -l -t "$dir/r$r" 2>/dev/null ||
+      printf '%s\0' "${files[@]:0:take}" | xargs -0 cp -t "$dir/r$r"
+  done
+  echo "made $count files in $dir"
+  exit 0
+fi
 dir=${1:?usage: make_corpus.sh DIR [N]}
 n=${2:-500}
 mkdir -p "$dir"

@@ -1,6 +1,7 @@
 #include "model/parallel_loader.h"
 
 #include "model/audio_paths.h"
+#include "model/text_pool.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -172,6 +173,7 @@ int ParallelLoader::run(const QStringList& paths, const Options& options, const 
         return 0;
     int threads = options.threads > 0 ? options.threads : QThread::idealThreadCount();
     threads = std::max(1, std::min(threads, count));
+    TextPool pool; // the caller's thread alone uses it
     LoadRun load(paths, options);
     load.start(threads);
     int done = 0;
@@ -181,6 +183,8 @@ int ParallelLoader::run(const QStringList& paths, const Options& options, const 
         std::unique_ptr<LoadResult> result = load.take(done, tick, tick_ms);
         if (!result)
             break;
+        if (result->file)
+            result->file->share_text(pool);
         deliver(done, *result);
     }
     // Files read beyond a stop are dropped here, on the caller's thread, after the workers
