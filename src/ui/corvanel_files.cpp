@@ -3,6 +3,7 @@
 #include "model/audio_paths.h"
 #include "model/natural_sort.h"
 #include "model/parallel_loader.h"
+#include "ui/dialogs/tool_report.h"
 #include "ui/prompts.h"
 
 #include <QDragEnterEvent>
@@ -19,6 +20,15 @@
 #include <windows.h>
 #endif
 
+namespace {
+// "{file name}: {reason}", the reason without the "Failed to load {file name}: " it came with.
+QString load_failure_line(const QString& path, const QString& error) {
+    const QString name = QFileInfo(path).fileName();
+    const QString prefix = QString("Failed to load %1: ").arg(name);
+    return name + ": " + (error.startsWith(prefix) ? error.mid(prefix.size()) : error);
+}
+} // namespace
+
 void Corvanel::load_files(const QStringList& given) {
     QStringList paths = given;
     natural_sort(paths);
@@ -34,6 +44,7 @@ void Corvanel::load_files(const QStringList& given) {
 
     int loaded = 0;
     int skipped = 0;
+    QStringList failures; // audio files that would not open, with the reason
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<Progress> progress;
@@ -65,6 +76,8 @@ void Corvanel::load_files(const QStringList& given) {
             return;
         if (result.outcome != Outcome::Opened) {
             ++skipped;
+            if (result.outcome == Outcome::Failed)
+                failures << load_failure_line(result.path, result.error);
             return;
         }
         audio_files.push_back(std::move(result.file));
@@ -80,6 +93,11 @@ void Corvanel::load_files(const QStringList& given) {
         message += QString(" / Skipped %1 unsupported files").arg(skipped);
     statusBar()->showMessage(message);
     file_table->setFocus();
+    // A file that looks like audio but will not open is worth a word: it may be damaged.
+    if (!failures.isEmpty())
+        report_tool_result(this, "Files Not Loaded",
+                           QString("%1 audio files could not be opened.").arg(failures.size()),
+                           failures, message, true);
 
     if (_pending_web_data && loaded > 0) {
         const QString text = QString("Web-scraped tag data is available (%1 tracks).\n"

@@ -2,15 +2,15 @@
 
 TableCell* TableCell::text_cell(const QString& text, bool right_aligned) {
     auto* cell = new TableCell;
-    cell->text = text;
+    cell->first_text = text;
     cell->own = Text | (right_aligned ? RightAligned : 0);
     return cell;
 }
 
 TableCell* TableCell::name_cell(const QString& name, const QString& path) {
     auto* cell = new TableCell;
-    cell->text = name;
-    cell->path = path;
+    cell->first_text = name;
+    cell->first_path = path;
     cell->own = Text | Path;
     return cell;
 }
@@ -43,9 +43,9 @@ quint8 member_of(int role) {
 QVariant TableCell::data(int role) const {
     switch (own & member_of(role)) {
     case Text:
-        return text;
+        return first_text;
     case Path:
-        return path;
+        return first_path;
     case RightAligned:
         return int(Qt::AlignRight | Qt::AlignVCenter);
     case Unchecked:
@@ -63,9 +63,9 @@ void TableCell::setData(int role, const QVariant& value) {
             return;
         own = quint8(own & ~member);
         if (member == Text)
-            text.clear();
+            first_text.clear();
         else if (member == Path)
-            path.clear();
+            first_path.clear();
     }
     QTableWidgetItem::setData(role, value);
 }

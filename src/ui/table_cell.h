@@ -25,6 +25,6 @@ private:
     enum Own : quint8 { Text = 1, Path = 2, RightAligned = 4, Unchecked = 8 };
     // Which roles are answered from the members; a role set later is Qt's again.
     quint8 own = 0;
-    QString text;
-    QString path;
+    QString first_text;
+    QString first_path;
 };
