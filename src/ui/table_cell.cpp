@@ -2,16 +2,17 @@
 
 TableCell* TableCell::text_cell(const QString& text, bool right_aligned) {
     auto* cell = new TableCell;
-    cell->first_text = text;
+    cell->first = text;
     cell->own = Text | (right_aligned ? RightAligned : 0);
     return cell;
 }
 
 TableCell* TableCell::name_cell(const QString& name, const QString& path) {
     auto* cell = new TableCell;
-    cell->first_text = name;
-    cell->first_path = path;
-    cell->own = Text | Path;
+    // The path is what rows are found by; the name is read far less often.
+    cell->first = path;
+    cell->own = Path;
+    cell->QTableWidgetItem::setData(Qt::DisplayRole, name); // not in a table yet: no notice
     return cell;
 }
 
@@ -43,9 +44,8 @@ quint8 member_of(int role) {
 QVariant TableCell::data(int role) const {
     switch (own & member_of(role)) {
     case Text:
-        return first_text;
     case Path:
-        return first_path;
+        return first;
     case RightAligned:
         return int(Qt::AlignRight | Qt::AlignVCenter);
     case Unchecked:
@@ -62,10 +62,8 @@ void TableCell::setData(int role, const QVariant& value) {
         if (data(role) == value)
             return;
         own = quint8(own & ~member);
-        if (member == Text)
-            first_text.clear();
-        else if (member == Path)
-            first_path.clear();
+        if (member & (Text | Path))
+            first.clear();
     }
     QTableWidgetItem::setData(role, value);
 }

@@ -5,7 +5,7 @@
 
 // A cell of the file table. Qt keeps each item's values in a list of its own, a heap block
 // of about a hundred bytes per cell, which on a list of fifty thousand files is more than the
-// files themselves. The values a cell starts with (text, right alignment, the file's path,
+// files themselves. The values a cell starts with (text or the file's path, right alignment,
 // an unchecked box) live in plain members instead; any value set later goes through
 // QTableWidgetItem as usual, so the table still hears of every change.
 class TableCell : public QTableWidgetItem {
@@ -23,8 +23,8 @@ private:
     TableCell(const TableCell&) = default;
 
     enum Own : quint8 { Text = 1, Path = 2, RightAligned = 4, Unchecked = 8 };
-    // Which roles are answered from the members; a role set later is Qt's again.
+    // Which roles are answered from the members; a role set later is Qt's again. One text
+    // member only (the text, or a name cell's path): with it the cell fits in 56 bytes.
     quint8 own = 0;
-    QString first_text;
-    QString first_path;
+    QString first;
 };
