@@ -56,12 +56,23 @@ int run_gui(const QStringList& args) {
     const int rows = int(files.size());
 
     const long rss_before = bench::resident_bytes();
-    const double load = timed([&] { window.load_files(files); });
+    double load = timed([&] { window.load_files(files); });
     const long grown = bench::resident_bytes() - rss_before;
-    const double baseline = bench::plain_taglib_read(files);
+    double baseline = bench::plain_taglib_read(files);
+    // On a shared machine one pass is at the mercy of whatever else runs: the best of a few
+    // alternating passes (each into a window of its own) compares the two fairly.
+    constexpr int passes = 3;
+    for (int pass = 1; pass < passes; ++pass) {
+        baseline = std::min(baseline, bench::plain_taglib_read(files));
+        Corvanel other(nullptr, settings_dir.filePath("other_settings.json"));
+        other.show();
+        QApplication::processEvents();
+        load = std::min(load, timed([&] { other.load_files(files); }));
+    }
     bench::print_bench(QJsonObject{
         {"scenario", "gui_load"},
         {"files", int(window.audio_files.size())},
+        {"passes", passes},
         {"seconds", load},
         {"baseline_seconds", baseline},
         {"ratio", baseline > 0 ? load / baseline : 0.0},

@@ -7,14 +7,35 @@ namespace {
 // small enough that the few windows a file needs cost nothing next to the page cache.
 constexpr qint64 WINDOW = 64 * 1024;
 constexpr qint64 ALIGN = 4096;
+
+// Window buffers kept from one file to the next on each thread: allocating and freeing blocks
+// this big for every file of a list makes the allocator tidy up its free lists each time.
+struct SpareBuffers {
+    std::array<QByteArray, 4> buffers;
+    bool lent = false;
+};
+thread_local SpareBuffers spare;
 } // namespace
 
 ReadStream::ReadStream(const QString& path) : file(path), path(path) {
 #ifndef _WIN32
     encoded_name = QFile::encodeName(path);
 #endif
+    if (!spare.lent) {
+        spare.lent = borrowed = true;
+        for (size_t i = 0; i < windows.size(); ++i)
+            windows[i].bytes.swap(spare.buffers[i]);
+    }
     if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         size = file.size();
+}
+
+ReadStream::~ReadStream() {
+    if (!borrowed)
+        return;
+    for (size_t i = 0; i < windows.size(); ++i)
+        windows[i].bytes.swap(spare.buffers[i]);
+    spare.lent = false;
 }
 
 TagLib::FileName ReadStream::name() const {
@@ -37,13 +58,15 @@ const ReadStream::Window* ReadStream::window_for(qint64 at, qint64 length) {
         *std::min_element(windows.begin(), windows.end(),
                           [](const Window& a, const Window& b) { return a.used < b.used; });
     slot.start = at - at % ALIGN;
-    const qint64 span = std::max(WINDOW, at - slot.start + length);
-    slot.bytes.clear();
-    if (!file.seek(slot.start)) {
+    const qint64 span = std::min(std::max(WINDOW, at - slot.start + length), size - slot.start);
+    slot.bytes.resize(int(span)); // keeps the block it has when that is big enough
+    const qint64 got = file.seek(slot.start) ? file.read(slot.bytes.data(), span) : -1;
+    if (got < 0) {
         slot.start = -1;
+        slot.bytes.resize(0);
         return nullptr;
     }
-    slot.bytes = file.read(std::min(span, size - slot.start));
+    slot.bytes.resize(int(got));
     slot.used = ++clock;
     return &slot;
 }

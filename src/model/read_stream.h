@@ -15,6 +15,9 @@
 class ReadStream : public TagLib::IOStream {
 public:
     explicit ReadStream(const QString& path);
+    ~ReadStream() override;
+    ReadStream(const ReadStream&) = delete;
+    ReadStream& operator=(const ReadStream&) = delete;
 
     TagLib::FileName name() const override;
     TagLib::ByteVector readBlock(unsigned long length) override;
@@ -46,4 +49,5 @@ private:
     long position = 0;
     std::array<Window, 4> windows;
     quint64 clock = 0;
+    bool borrowed = false; // the windows' buffers are this thread's spare ones
 };
