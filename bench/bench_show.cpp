@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -40,12 +41,21 @@ int run_show(const QStringList& given) {
     }
     const QStringList files = bench::audio_files_below(args.first());
     bench::plain_taglib_read(files); // warms the page cache for both timed runs
-    const double baseline = bench::plain_taglib_read(files);
+    // The best of a few alternating passes, as in "load": the machine may be shared.
+    constexpr int passes = 3;
+    double baseline = 0;
+    double seconds = 0;
     bool ok = true;
-    const double seconds = run_cli_show(files, thumbnails, &ok);
+    for (int pass = 0; pass < passes; ++pass) {
+        const double base = bench::plain_taglib_read(files);
+        const double took = run_cli_show(files, thumbnails, &ok);
+        baseline = pass == 0 ? base : std::min(baseline, base);
+        seconds = pass == 0 ? took : std::min(seconds, took);
+    }
     bench::print_bench(QJsonObject{
         {"scenario", thumbnails ? "show_thumbnails" : "show"},
         {"files", int(files.size())},
+        {"passes", passes},
         {"seconds", seconds},
         {"baseline_seconds", baseline},
         {"ratio", baseline > 0 ? seconds / baseline : 0.0},
