@@ -12,6 +12,24 @@
 
 namespace bench {
 
+double plain_taglib_read(const QStringList& files) {
+    const qint64 start = now_ns();
+    size_t sink = 0;
+    for (const QString& path : files) {
+        TagLib::FileRef ref(QFile::encodeName(path).constData(), true,
+                            TagLib::AudioProperties::Average);
+        if (ref.isNull())
+            continue;
+        const TagLib::Tag* tag = ref.tag();
+        sink += tag->title().size() + tag->artist().size() + tag->album().size() +
+                tag->genre().size() + tag->comment().size() + tag->year() + tag->track();
+        if (ref.audioProperties())
+            sink += ref.audioProperties()->lengthInMilliseconds();
+    }
+    std::fprintf(stderr, "baseline checksum %zu\n", sink);
+    return seconds_since(start);
+}
+
 double plain_taglib_save(const QStringList& files, const char* title) {
     const qint64 start = now_ns();
     for (const QString& path : files) {

@@ -10,6 +10,10 @@
 // Work that several scenarios time the same way.
 namespace bench {
 
+// What a minimal reader does, on one thread: open, read the common tag fields and the stream
+// length, close. Returns the seconds it took.
+double plain_taglib_read(const QStringList& files);
+
 // A plain TagLib loop: open each file, set the title, save with TagLib's defaults.
 double plain_taglib_save(const QStringList& files, const char* title);
 

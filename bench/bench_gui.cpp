@@ -39,11 +39,14 @@ template <typename F> double timed(F step) {
 }
 
 int run_gui(const QStringList& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: corvanel-bench gui DIR\n");
+    QStringList rest = args;
+    // Only the load, for lists so long that the editing steps below would take too long.
+    const bool load_only = rest.removeAll("--load-only") > 0;
+    if (rest.size() != 1) {
+        std::fprintf(stderr, "usage: corvanel-bench gui DIR [--load-only]\n");
         return 2;
     }
-    const QStringList files = bench::audio_files_below(args.first());
+    const QStringList files = bench::audio_files_below(rest.first());
     warm_page_cache(files);
 
     QTemporaryDir settings_dir;
@@ -53,18 +56,31 @@ int run_gui(const QStringList& args) {
     const int rows = int(files.size());
 
     const long rss_before = bench::resident_bytes();
-    const double load = timed([&] { window.load_files(files); });
+    double load = timed([&] { window.load_files(files); });
     const long grown = bench::resident_bytes() - rss_before;
-    const double baseline = bench::model_load(files, false).seconds;
+    double baseline = bench::plain_taglib_read(files);
+    // On a shared machine one pass is at the mercy of whatever else runs: the best of a few
+    // alternating passes (each into a window of its own) compares the two fairly.
+    constexpr int passes = 3;
+    for (int pass = 1; pass < passes; ++pass) {
+        baseline = std::min(baseline, bench::plain_taglib_read(files));
+        Corvanel other(nullptr, settings_dir.filePath("other_settings.json"));
+        other.show();
+        QApplication::processEvents();
+        load = std::min(load, timed([&] { other.load_files(files); }));
+    }
     bench::print_bench(QJsonObject{
         {"scenario", "gui_load"},
         {"files", int(window.audio_files.size())},
+        {"passes", passes},
         {"seconds", load},
         {"baseline_seconds", baseline},
         {"ratio", baseline > 0 ? load / baseline : 0.0},
         {"bytes_per_file",
          window.audio_files.empty() ? 0.0 : double(grown) / double(window.audio_files.size())},
     });
+    if (load_only)
+        return 0;
 
     // One file selected, then keystrokes in its Title field; the worst of ten is reported.
     window.file_table->selectRow(0);
@@ -105,6 +121,6 @@ int run_gui(const QStringList& args) {
     return 0;
 }
 
-const bench::Register registered("gui", "DIR", run_gui);
+const bench::Register registered("gui", "DIR [--load-only]", run_gui);
 
 } // namespace

@@ -4,7 +4,24 @@
 # With --songs N DIR the files are song-length instead (4 minutes of pink noise, so that
 # FLAC, ALAC and WAV have the size of real music): MP3 at 192 kbit/s, FLAC, ALAC M4A with
 # its index after the audio, AAC M4A with its index first, and PCM WAV, N of each.
+# A big list quickly: bench/make_corpus.sh --from SRC DIR COUNT puts COUNT files under DIR,
+# the audio files of SRC again and again in subfolders r0, r1, ... (hard links where the file
+# system allows, copies otherwise).
 set -euo pipefail
+if [[ ${1:-} == --from ]]; then
+  src=${2:?}; dir=${3:?}; count=${4:?}
+  mapfile -d '' files < <(find "$src" -maxdepth 1 -type f \( -iname '*.mp3' -o -iname '*.wav' \
+                            -o -iname '*.flac' -o -iname '*.m4a' \) -print0 | sort -z)
+  (( ${#files[@]} > 0 )) || { echo "no audio files in $src" >&2; exit 1; }
+  for ((r = 0, left = count; left > 0; r++, left -= ${#files[@]})); do
+    mkdir -p "$dir/r$r"
+    take=$(( left < ${#files[@]} ? left : ${#files[@]} ))
+    printf '%s\0' "${files[@]:0:take}" | xargs -0 cp -l -t "$dir/r$r" 2>/dev/null ||
+      printf '%s\0' "${files[@]:0:take}" | xargs -0 cp -t "$dir/r$r"
+  done
+  echo "made $count files in $dir"
+  exit 0
+fi
 seconds=1
 if [ "${1:-}" = "--songs" ]; then
   n=${2:?usage: make_corpus.sh --songs N DIR}

@@ -10,7 +10,8 @@ namespace {
 
 const char* USAGE =
     "usage: corvanel-cli VERB ...\n"
-    "  show FILE...                       tags, stream info and cover as one JSON line per file\n"
+    "  show [--thumbnails] FILE...        tags, stream info and cover as one JSON line per file\n"
+    "                                     (--thumbnails also decodes each cover for its size)\n"
     "  set [--id3v2 3|4] FILE KEY=VALUE... set tags (an empty VALUE removes one), then save\n"
     "  cover [--id3v2 3|4] FILE (--add IMAGE | --remove | --export OUT |\n"
     "                            --restore BYTESFILE | --restore-none)\n"

@@ -5,26 +5,48 @@
 #include "model/diagnostics.h"
 #include "model/riff_info.h"
 #include "model/taglib_guard.h"
+#include "model/text_pool.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 
 namespace {
-std::FILE* diagnostic_stream = nullptr; // standard output unless a front end says otherwise
-}
+// Standard output unless a front end says otherwise. Files are read on several threads, so
+// the stream is read atomically and each line goes out in one write, never interleaved.
+std::atomic<std::FILE*> diagnostic_stream{nullptr};
+} // namespace
 
 void set_diagnostic_stream(std::FILE* stream) {
     diagnostic_stream = stream;
 }
 
 void print_line(const QString& line) {
-    std::FILE* out = diagnostic_stream ? diagnostic_stream : stdout;
-    std::fputs(line.toUtf8().constData(), out);
-    std::fputc('\n', out);
+    std::FILE* out = diagnostic_stream.load();
+    if (!out)
+        out = stdout;
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
     std::fflush(out);
 }
+
+namespace {
+// Every file of a kind holds the same four characters: one copy serves them all.
+QString shared_extension(const QString& lower) {
+    if (lower == QLatin1String(".mp3"))
+        return QStringLiteral(".mp3");
+    if (lower == QLatin1String(".flac"))
+        return QStringLiteral(".flac");
+    if (lower == QLatin1String(".wav"))
+        return QStringLiteral(".wav");
+    if (lower == QLatin1String(".m4a"))
+        return QStringLiteral(".m4a");
+    return lower;
+}
+} // namespace
 
 QString failure_text(const std::exception& e) {
     if (const auto* af = dynamic_cast<const AudioFileError*>(&e))
@@ -83,8 +105,34 @@ bool is_whole_number(const QString& value, long* out) {
 AudioFile::AudioFile(const QString& path) : filepath(path) {
     filename = QFileInfo(path).fileName();
     const int dot = filename.lastIndexOf('.');
-    extension = dot >= 0 ? filename.mid(dot).toLower() : QString();
+    extension = dot >= 0 ? shared_extension(filename.mid(dot).toLower()) : QString();
     load();
+}
+
+void AudioFile::share_text(TextPool& pool) {
+    for (QString& value : _known)
+        pool.share(value);
+    pool.share(_comment_fallback);
+    pool.share(_info.codec);
+    if (_other_values.isEmpty())
+        return;
+    QHash<QString, QString> shared;
+    shared.reserve(_other_values.size());
+    for (auto it = _other_values.cbegin(); it != _other_values.cend(); ++it) {
+        QString key = it.key();
+        QString value = it.value();
+        pool.share(key);
+        pool.share(value);
+        shared.insert(key, value);
+    }
+    _other_values = std::move(shared);
+}
+
+void AudioFile::keep_cover_fingerprint(const QByteArray& fingerprint) {
+    _has_cover_fingerprint = fingerprint.size() == int(_cover_fingerprint.size());
+    _cover_fingerprint.fill(0);
+    if (_has_cover_fingerprint)
+        std::memcpy(_cover_fingerprint.data(), fingerprint.constData(), _cover_fingerprint.size());
 }
 
 void AudioFile::load() {
@@ -113,7 +161,7 @@ void AudioFile::load() {
         _other_values.squeeze();
         _comment_fallback = state.comment_fallback;
         _cover_size = state.cover_size;
-        _cover_fingerprint = state.cover_fingerprint;
+        keep_cover_fingerprint(state.cover_fingerprint);
         _info = StreamInfo{state.sample_rate, state.bits_per_sample, state.length_seconds,
                            state.codec, true};
         _dirty_keys.clear();
@@ -240,7 +288,7 @@ void AudioFile::save(int id3v2_version) {
     // What is on disk now matches memory: nothing is pending any more.
     _dirty_keys.clear();
     if (_cover_change) {
-        _cover_fingerprint = cover_fingerprint();
+        keep_cover_fingerprint(cover_fingerprint());
         _cover_size = _cover_change->data ? _cover_change->data->size() : -1;
         _cover_change.reset();
     }

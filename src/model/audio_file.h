@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+class TextPool;
+
 // Raised by construction, load and save; the text is what the user is shown.
 class AudioFileError : public std::runtime_error {
 public:
@@ -81,6 +83,10 @@ public:
     enum class Format { Mp3, Wav, Flac, M4a };
     Format format() const { return _format; }
 
+    // Lets the texts this file holds share the data of equal texts in `pool`, so a big list
+    // holds each album's repeated tags once. Changes nothing anybody can see.
+    void share_text(TextPool& pool);
+
 private:
     struct StreamInfo {
         int sample_rate = 0;
@@ -103,6 +109,7 @@ private:
 
     Format _format = Format::Mp3;
     bool _loaded = false;
+    bool _has_cover_fingerprint = false;
     // Values as get_tag answers them (first values): the ten keys in TAG_INFO order, and on
     // FLAC every other Vorbis field by its lower-case name.
     std::array<QString, KNOWN_KEYS> _known;
@@ -113,7 +120,9 @@ private:
     // Keys changed since the last load or save, with the value to write ("" removes).
     std::vector<std::pair<QString, QString>> _dirty_keys;
     std::optional<CoverChange> _cover_change;
-    qint64 _cover_size = -1;               // bytes of the cover at the last load or save; -1: none
-    mutable QByteArray _cover_fingerprint; // from the bytes seen by load or save
+    qint64 _cover_size = -1; // bytes of the cover at the last load or save; -1: none
+    // From the bytes seen by load or save; inline, as a heap block would cost more than it.
+    std::array<char, 24> _cover_fingerprint{};
+    void keep_cover_fingerprint(const QByteArray& fingerprint);
     StreamInfo _info;
 };

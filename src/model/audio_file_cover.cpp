@@ -49,7 +49,9 @@ QByteArray AudioFile::cover_fingerprint() const {
         return _cover_change->data ? cover_fingerprint_of(_cover_change->data->constData(),
                                                           _cover_change->data->size())
                                    : QByteArray();
-    return _cover_fingerprint;
+    return _has_cover_fingerprint
+               ? QByteArray(_cover_fingerprint.data(), int(_cover_fingerprint.size()))
+               : QByteArray();
 }
 
 bool AudioFile::add_cover_art(const QString& image_path, int id3v2_version) {

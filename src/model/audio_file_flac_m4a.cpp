@@ -5,6 +5,7 @@
 #include "model/file_commit.h"
 #include "model/save_stream.h"
 #include "model/tag_room.h"
+#include "model/read_stream.h"
 #include "model/taglib_access.h"
 
 #include <taglib/flacfile.h>
@@ -154,7 +155,8 @@ void leave_mp4_room(SaveStream& stream) {
 } // namespace
 
 LoadedState load_flac(const QString& path) {
-    FLAC::File f(tl_file_name(path), true, AudioProperties::Average);
+    ReadStream stream(path);
+    FLAC::File f(&stream, ID3v2::FrameFactory::instance(), true, AudioProperties::Average);
     check_opened(f, path, "FLAC", false);
     LoadedState out;
     if (Ogg::XiphComment* xiph = f.xiphComment(false)) {
@@ -189,7 +191,8 @@ void save_flac(const QString& path, const PendingChanges& changes) {
 }
 
 LoadedState load_m4a(const QString& path) {
-    MP4::File f(tl_file_name(path), true, AudioProperties::Average);
+    ReadStream stream(path);
+    MP4::File f(&stream, true, AudioProperties::Average);
     check_opened(f, path, "MP4", false);
     LoadedState out;
     if (MP4::Tag* tag = f.tag()) {
@@ -240,7 +243,8 @@ void save_m4a(const QString& path, const PendingChanges& changes) {
 
 std::optional<QByteArray> read_flac_m4a_cover(const QString& path, AudioFile::Format format) {
     if (format == AudioFile::Format::Flac) {
-        FLAC::File f(tl_file_name(path), false);
+        ReadStream stream(path);
+        FLAC::File f(&stream, ID3v2::FrameFactory::instance(), false);
         if (!f.isValid())
             throw std::runtime_error("cannot read the file");
         const List<FLAC::Picture*> pictures = f.pictureList();
@@ -248,7 +252,8 @@ std::optional<QByteArray> read_flac_m4a_cover(const QString& path, AudioFile::Fo
             return std::nullopt;
         return from_tl(pictures.front()->data());
     }
-    MP4::File f(tl_file_name(path), false);
+    ReadStream stream(path);
+    MP4::File f(&stream, false);
     if (!f.isValid() || !f.tag())
         throw std::runtime_error("cannot read the file");
     const MP4::ItemMap& items = f.tag()->itemMap();

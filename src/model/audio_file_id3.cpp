@@ -3,6 +3,7 @@
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
 #include "model/file_commit.h"
+#include "model/read_stream.h"
 #include "model/riff_info.h"
 #include "model/save_stream.h"
 #include "model/tag_room.h"
@@ -182,7 +183,8 @@ void apply_id3_changes(ID3v2::Tag& tag, const PendingChanges& changes) {
 }
 
 LoadedState load_mp3(const QString& path) {
-    MPEG::File f(tl_file_name(path), true, AudioProperties::Average);
+    ReadStream stream(path);
+    MPEG::File f(&stream, ID3v2::FrameFactory::instance(), true, AudioProperties::Average);
     check_opened(f, path, "MP3", false);
     const auto* props = f.audioProperties();
     if (!props || props->sampleRate() <= 0)
@@ -228,7 +230,8 @@ void check_riff_wave(RIFF::WAV::File& f) {
 } // namespace
 
 LoadedState load_wav(const QString& path) {
-    RIFF::WAV::File f(tl_file_name(path), true, AudioProperties::Average);
+    ReadStream stream(path);
+    RIFF::WAV::File f(&stream, true, AudioProperties::Average);
     if (f.isOpen())
         check_riff_wave(f);
     check_opened(f, path, "WAV", false);
@@ -258,12 +261,14 @@ void save_wav(const QString& path, const PendingChanges& changes, int id3v2_vers
 
 std::optional<QByteArray> read_id3_cover(const QString& path, AudioFile::Format format) {
     if (format == AudioFile::Format::Mp3) {
-        MPEG::File f(tl_file_name(path), false);
+        ReadStream stream(path);
+        MPEG::File f(&stream, ID3v2::FrameFactory::instance(), false);
         if (!f.isValid())
             throw std::runtime_error("cannot read the file");
         return f.hasID3v2Tag() ? first_apic(*f.ID3v2Tag()) : std::nullopt;
     }
-    RIFF::WAV::File f(tl_file_name(path), false);
+    ReadStream stream(path);
+    RIFF::WAV::File f(&stream, false);
     if (!f.isValid())
         throw std::runtime_error("cannot read the file");
     return f.hasID3v2Tag() ? first_apic(*f.ID3v2Tag()) : std::nullopt;

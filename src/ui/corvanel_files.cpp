@@ -2,6 +2,8 @@
 
 #include "model/audio_paths.h"
 #include "model/natural_sort.h"
+#include "model/parallel_loader.h"
+#include "ui/dialogs/tool_report.h"
 #include "ui/prompts.h"
 
 #include <QDragEnterEvent>
@@ -18,6 +20,15 @@
 #include <windows.h>
 #endif
 
+namespace {
+// "{file name}: {reason}", the reason without the "Failed to load {file name}: " it came with.
+QString load_failure_line(const QString& path, const QString& error) {
+    const QString name = QFileInfo(path).fileName();
+    const QString prefix = QString("Failed to load %1: ").arg(name);
+    return name + ": " + (error.startsWith(prefix) ? error.mid(prefix.size()) : error);
+}
+} // namespace
+
 void Corvanel::load_files(const QStringList& given) {
     QStringList paths = given;
     natural_sort(paths);
@@ -26,14 +37,20 @@ void Corvanel::load_files(const QStringList& given) {
     present.reserve(int(audio_files.size() + paths.size()));
     for (const auto& f : audio_files)
         present.insert(f->filepath);
+    ParallelLoader::Options options;
+    options.screen = true;
+    options.held = present;
+    options.held.detach(); // the workers read it while `present` grows below
 
     int loaded = 0;
     int skipped = 0;
+    QStringList failures; // audio files that would not open, with the reason
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<Progress> progress;
     qint64 last_advance = -1;
-    for (int i = 0; i < paths.size(); ++i) {
+    // Runs between files and while the workers read, so the dialog paints and Cancel works.
+    const auto tick = [&](int i) {
         // Thousands of files or a slow disk: show how far it got and let the user stop.
         if (!progress && timer.elapsed() >= load_progress_delay_ms)
             progress = prompts().progress(this, "Loading Files", paths.size());
@@ -42,29 +59,32 @@ void Corvanel::load_files(const QStringList& given) {
             progress->advance(i, QString("Loading file %1 of %2...").arg(i + 1).arg(paths.size()));
             last_advance = timer.elapsed();
             if (progress->was_canceled())
-                break;
+                return false;
         }
-        const QString& path = paths[i];
-        if (path.isEmpty())
-            continue;
-        if (!QFileInfo::exists(path)) {
+        return true;
+    };
+    const auto take = [&](int, LoadResult& result) {
+        using Outcome = LoadResult::Outcome;
+        if (result.outcome == Outcome::Empty)
+            return;
+        if (result.outcome == Outcome::Missing) {
             ++skipped;
-            continue;
+            return;
         }
-        if (present.contains(path))
-            continue;
-        if (!has_audio_extension(path)) {
+        // Also a path given twice in this call, once its first copy is in the list.
+        if (present.contains(result.path))
+            return;
+        if (result.outcome != Outcome::Opened) {
             ++skipped;
-            continue;
+            if (result.outcome == Outcome::Failed)
+                failures << load_failure_line(result.path, result.error);
+            return;
         }
-        try {
-            audio_files.push_back(std::make_shared<AudioFile>(path));
-            present.insert(path);
-            ++loaded;
-        } catch (const std::exception&) {
-            ++skipped;
-        }
-    }
+        audio_files.push_back(std::move(result.file));
+        present.insert(result.path);
+        ++loaded;
+    };
+    ParallelLoader::run(paths, options, take, tick, std::max(10, load_progress_interval_ms));
     progress.reset();
 
     update_file_table();
@@ -73,6 +93,11 @@ void Corvanel::load_files(const QStringList& given) {
         message += QString(" / Skipped %1 unsupported files").arg(skipped);
     statusBar()->showMessage(message);
     file_table->setFocus();
+    // A file that looks like audio but will not open is worth a word: it may be damaged.
+    if (!failures.isEmpty())
+        report_tool_result(this, "Files Not Loaded",
+                           QString("%1 audio files could not be opened.").arg(failures.size()),
+                           failures, message, true);
 
     if (_pending_web_data && loaded > 0) {
         const QString text = QString("Web-scraped tag data is available (%1 tracks).\n"

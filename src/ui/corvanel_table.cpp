@@ -2,6 +2,7 @@
 
 #include "model/table_text.h"
 #include "model/tag_vocabulary.h"
+#include "ui/table_cell.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -25,20 +26,13 @@ QStringList Corvanel::_get_tag_columns() const {
 
 QTableWidgetItem* Corvanel::_tag_item(const QString& name, const AudioFile& file) const {
     const QString key = tag_info(name)->key;
-    auto* item = new QTableWidgetItem(shown_tag_value(key, file.get_tag(key)));
-    if (RIGHT_ALIGN_TAGS().contains(name))
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
+    return TableCell::text_cell(shown_tag_value(key, file.get_tag(key)),
+                                RIGHT_ALIGN_TAGS().contains(name));
 }
 
 void Corvanel::_set_row_items(int row, const AudioFile& file) {
-    auto* check = new QTableWidgetItem;
-    check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-    check->setCheckState(Qt::Unchecked);
-    file_table->setItem(row, 0, check);
-    auto* name = new QTableWidgetItem(file.filename);
-    name->setData(Qt::UserRole, file.filepath);
-    file_table->setItem(row, 1, name);
+    file_table->setItem(row, 0, TableCell::check_cell());
+    file_table->setItem(row, 1, TableCell::name_cell(file.filename, file.filepath));
     const QStringList columns = _get_tag_columns();
     for (int i = 0; i < columns.size(); ++i)
         file_table->setItem(row, i + 2, _tag_item(columns[i], file));

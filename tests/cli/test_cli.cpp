@@ -70,7 +70,7 @@ private Q_SLOTS:
         fixtures::Workspace ws;
         const QString path = ws.copy("aac.m4a");
         set_mtime(path, QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::LocalTime));
-        const Run r = cli({"show", path});
+        const Run r = cli({"show", "--thumbnails", path});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.lines.size(), 1);
 

@@ -37,7 +37,7 @@ private Q_SLOTS:
         fixtures::write(ws.file("huge.png"), bomb);
         QCOMPARE(cli_without_gui({"cover", path, "--restore", ws.file("huge.png")}).status, 0);
 
-        const Run shown = cli_without_gui({"show", path});
+        const Run shown = cli_without_gui({"show", "--thumbnails", path});
         QCOMPARE(shown.status, 0);
         const QJsonObject cover =
             QJsonDocument::fromJson(shown.out).object().value("cover").toObject();

@@ -38,20 +38,31 @@ private Q_SLOTS:
         QCOMPARE(f.table()->item(3, 1)->data(Qt::UserRole).toString(), f.ws.file("t3.mp3"));
     }
 
+    // Counts in the status bar; audio files that would not open are listed with the reason.
     void counts_in_status_data() {
         QTest::addColumn<QStringList>("extra"); // paths beside the one good file, in ws
         QTest::addColumn<QString>("status");
-        QTest::newRow("already present") << QStringList{"good.mp3"} << "Loaded 0 files (Total: 1)";
+        QTest::addColumn<QString>("report"); // "": none
+        QTest::newRow("already present") << QStringList{"good.mp3"} << "Loaded 0 files (Total: 1)"
+                                         << "";
         QTest::newRow("corrupt mp3 skipped")
             << QStringList{"not_audio.mp3"}
-            << "Loaded 1 files (Total: 2) / Skipped 1 unsupported files";
+            << "Loaded 1 files (Total: 2) / Skipped 1 unsupported files"
+            << "1 audio files could not be opened.\n\nErrors:\nnot_audio.mp3: ";
         QTest::newRow("missing and foreign skipped, empty ignored")
             << QStringList{"missing.flac", "cover.jpg", ""}
-            << "Loaded 1 files (Total: 2) / Skipped 2 unsupported files";
+            << "Loaded 1 files (Total: 2) / Skipped 2 unsupported files"
+            << "";
+        QTest::newRow("corrupt files of every kind, one given twice")
+            << QStringList{"not_audio.wav", "not_audio.flac", "not_audio.m4a", "not_audio.flac"}
+            << "Loaded 1 files (Total: 2) / Skipped 4 unsupported files"
+            << "4 audio files could not be opened.\n\nErrors:\nnot_audio.flac: not a valid FLAC "
+               "file\nnot_audio.flac: not a valid FLAC file\nnot_audio.m4a: ";
     }
     void counts_in_status() {
         QFETCH(QStringList, extra);
         QFETCH(QString, status);
+        QFETCH(QString, report);
         WindowFixture f;
         f.load(copies({{"untagged.mp3", "good.mp3"}}));
         QStringList paths{f.ws.copy("tagged.flac")};
@@ -64,6 +75,13 @@ private Q_SLOTS:
                                                              : f.ws.file(e));
         f.w().load_files(paths);
         QCOMPARE(f.status(), status);
+        const auto boxes = f.prompts.boxes();
+        QCOMPARE(boxes.size(), report.isEmpty() ? 0 : 1);
+        if (!report.isEmpty()) {
+            QCOMPARE(boxes[0].kind, QString("warning"));
+            QCOMPARE(boxes[0].title, QString("Files Not Loaded"));
+            QVERIFY2(boxes[0].text.startsWith(report), qPrintable(boxes[0].text));
+        }
     }
 
     void cells_show_tags_with_long_comment_cut() {

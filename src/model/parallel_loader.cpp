@@ -1,0 +1,194 @@
+#include "model/parallel_loader.h"
+
+#include "model/audio_paths.h"
+#include "model/text_pool.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// How far the workers may read ahead of what was handed over: enough to keep them busy while
+// the caller paints, little enough that a cancel wastes few reads and no big pile builds up.
+constexpr int READ_AHEAD = 256;
+
+class LoadRun {
+public:
+    LoadRun(const QStringList& paths, const ParallelLoader::Options& options)
+        : paths(paths), options(options), slots(size_t(paths.size())) {}
+
+    ~LoadRun() { stop_workers(); }
+
+    void start(int count) {
+        try {
+            for (int t = 0; t < count; ++t)
+                workers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the caller's thread reads what the started ones do not.
+        }
+    }
+
+    // The result of path `index`, waiting for it; nullptr when `tick` said stop.
+    std::unique_ptr<LoadResult> take(int index, const ParallelLoader::Tick& tick, int tick_ms) {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!slots[size_t(index)]) {
+            if (workers.empty()) {
+                lock.unlock();
+                run_job(next_job++);
+                lock.lock();
+                continue;
+            }
+            if (!tick) {
+                ready.wait(lock);
+                continue;
+            }
+            if (ready.wait_for(lock, std::chrono::milliseconds(tick_ms)) ==
+                    std::cv_status::timeout &&
+                !slots[size_t(index)]) {
+                lock.unlock();
+                const bool go_on = tick(index);
+                lock.lock();
+                if (!go_on)
+                    return nullptr;
+            }
+        }
+        std::unique_ptr<LoadResult> out = std::move(slots[size_t(index)]);
+        handed_over = index + 1;
+        lock.unlock();
+        room.notify_all();
+        return out;
+    }
+
+    void stop_workers() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        room.notify_all();
+        for (std::thread& t : workers)
+            t.join();
+        workers.clear();
+    }
+
+private:
+    void work() {
+        for (;;) {
+            const int index = next_job++;
+            if (index >= paths.size())
+                return;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                room.wait(lock, [&] { return stopping || index < handed_over + READ_AHEAD; });
+                if (stopping)
+                    return;
+            }
+            run_job(index);
+        }
+    }
+
+    void run_job(int index) {
+        auto result =
+            std::make_unique<LoadResult>(ParallelLoader::load_one(paths.at(index), options));
+        if (options.on_worker) {
+            try {
+                options.on_worker(index, *result);
+            } catch (const std::exception& e) {
+                result->outcome = LoadResult::Outcome::Failed;
+                result->file.reset();
+                result->error = failure_text(e);
+            } catch (...) {
+                result->outcome = LoadResult::Outcome::Failed;
+                result->file.reset();
+                result->error = QStringLiteral("unknown error");
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            slots[size_t(index)] = std::move(result);
+        }
+        ready.notify_all();
+    }
+
+    const QStringList& paths;
+    const ParallelLoader::Options& options;
+    std::vector<std::thread> workers;
+    std::atomic<int> next_job{0};
+    std::mutex mutex;
+    std::condition_variable ready; // a slot was filled
+    std::condition_variable room;  // the caller took a result, or the run stops
+    std::vector<std::unique_ptr<LoadResult>> slots;
+    int handed_over = 0;
+    bool stopping = false;
+};
+
+} // namespace
+
+LoadResult ParallelLoader::load_one(const QString& path, const Options& options) {
+    LoadResult out;
+    out.path = path;
+    if (options.screen) {
+        if (path.isEmpty()) {
+            out.outcome = LoadResult::Outcome::Empty;
+            return out;
+        }
+        if (!QFileInfo::exists(path)) {
+            out.outcome = LoadResult::Outcome::Missing;
+            return out;
+        }
+        if (options.held.contains(path)) {
+            out.outcome = LoadResult::Outcome::Present;
+            return out;
+        }
+        if (!has_audio_extension(path)) {
+            out.outcome = LoadResult::Outcome::NotAudio;
+            return out;
+        }
+    }
+    try {
+        out.file = std::make_shared<AudioFile>(path);
+        out.outcome = LoadResult::Outcome::Opened;
+    } catch (const std::exception& e) {
+        out.outcome = LoadResult::Outcome::Failed;
+        out.error = failure_text(e);
+    } catch (...) {
+        out.outcome = LoadResult::Outcome::Failed;
+        out.error =
+            QStringLiteral("Failed to load %1: unknown error").arg(QFileInfo(path).fileName());
+    }
+    return out;
+}
+
+int ParallelLoader::run(const QStringList& paths, const Options& options, const Deliver& deliver,
+                        const Tick& tick, int tick_ms) {
+    const int count = int(paths.size());
+    if (count == 0)
+        return 0;
+    int threads = options.threads > 0 ? options.threads : QThread::idealThreadCount();
+    threads = std::max(1, std::min(threads, count));
+    TextPool pool; // the caller's thread alone uses it
+    LoadRun load(paths, options);
+    load.start(threads);
+    int done = 0;
+    for (; done < count; ++done) {
+        if (tick && !tick(done))
+            break;
+        std::unique_ptr<LoadResult> result = load.take(done, tick, tick_ms);
+        if (!result)
+            break;
+        if (result->file)
+            result->file->share_text(pool);
+        deliver(done, *result);
+    }
+    // Files read beyond a stop are dropped here, on the caller's thread, after the workers
+    // have finished with them.
+    load.stop_workers();
+    return done;
+}
