@@ -192,7 +192,7 @@ CsvImportWork csv_import_changes(const CsvImportPlan& plan, const std::vector<Au
                                          .arg(file->filename, QFileInfo(row.cover_path).fileName(),
                                               it->error);
             } else if (it->fingerprint != file->cover_fingerprint()) {
-                change.cover = CoverEdit{bytes_by_fingerprint.value(it->fingerprint)};
+                change.cover = CoverEdit{bytes_by_fingerprint.value(it->fingerprint), std::nullopt};
             }
         }
         work.changes.push_back(std::move(change));

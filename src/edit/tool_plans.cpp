@@ -42,7 +42,7 @@ int values_written(const std::vector<FileChange>& plan, const ApplyResult& resul
 }
 
 FileChange strip_tags_change(AudioFile* file) {
-    FileChange change{file, {}, CoverEdit{std::nullopt}, {}};
+    FileChange change{file, {}, CoverEdit{std::nullopt, std::nullopt}, {}};
     for (const QString& key : file_tag_keys())
         change.tags.emplace_back(key, QString());
     return change;
