@@ -26,6 +26,18 @@ QByteArray le32_bytes(quint32 v) {
         QStringLiteral("%1 %2: %3").arg(what, f.fileName(), f.errorString()).toStdString());
 }
 
+// A write that stops short (a full disk, a file-size limit) comes back with what it managed
+// and no error; asking for the rest then fails with the system's reason. The device is
+// opened unbuffered, so that reason arrives here and not in a close that nobody checks.
+void write_all(QFileDevice& to, const QByteArray& data) {
+    for (qint64 done = 0; done < data.size();) {
+        const qint64 n = to.write(data.constData() + done, data.size() - done);
+        if (n <= 0)
+            fail(to, "cannot write");
+        done += n;
+    }
+}
+
 void copy_range(QFile& from, qint64 start, qint64 end, QFileDevice& to) {
     if (!from.seek(start))
         fail(from, "cannot seek in");
@@ -34,8 +46,7 @@ void copy_range(QFile& from, qint64 start, qint64 end, QFileDevice& to) {
         buffer = from.read(std::min<qint64>(left, 1 << 20));
         if (buffer.isEmpty())
             fail(from, "cannot read");
-        if (to.write(buffer) != buffer.size())
-            fail(to, "cannot write");
+        write_all(to, buffer);
         left -= buffer.size();
     }
 }
@@ -103,9 +114,9 @@ void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
     // QSaveFile writes beside the original and renames over it, so an interrupted write
     // leaves the old file; it also keeps the original's permissions.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(out, "cannot write");
-    out.write("RIFF" + le32_bytes(quint32(new_size - 8)) + "WAVE");
+    write_all(out, "RIFF" + le32_bytes(quint32(new_size - 8)) + "WAVE");
     // A chunk cut short by the end of the file would swallow anything placed after it,
     // so a new chunk goes in front of such a last chunk.
     const bool last_cut = !layout.chunks.empty() && keep.back() && layout.chunks.back().truncated();
@@ -113,11 +124,11 @@ void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
         if (!keep[i])
             continue;
         if (append && last_cut && i + 1 == layout.chunks.size())
-            out.write(*append);
+            write_all(out, *append);
         copy_range(in, layout.chunks[i].offset, layout.chunks[i].end, out);
     }
     if (append && !last_cut)
-        out.write(*append);
+        write_all(out, *append);
     if (!out.commit())
         fail(out, "cannot write");
 }
@@ -149,11 +160,12 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
         if (new_size - 8 > qint64(0xFFFFFFFFu))
             throw std::runtime_error("the new file would be larger than 4 GiB");
         QFile f(path);
-        if (!f.open(QIODevice::ReadWrite))
+        if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || !f.seek(at))
             fail(f, "cannot write");
-        if (!f.seek(at) || f.write(body) != body.size() || !f.resize(new_size) || !f.seek(4) ||
-            f.write(le32_bytes(quint32(new_size - 8))) != 4 || !f.flush())
+        write_all(f, body);
+        if (!f.resize(new_size) || !f.seek(4))
             fail(f, "cannot write");
+        write_all(f, le32_bytes(quint32(new_size - 8)));
         return;
     }
     rewrite_riff(
