@@ -4,6 +4,8 @@
 #   make test-asan                      build in build-asan with AddressSanitizer and
 #                                       UndefinedBehaviorSanitizer, and run every test
 #   make bench ARGS="load DIR"          build and run the benchmark
+#   make kill-test [RUNS=50] [FILES=300] kill a batch save at random moments, check every file
+#   make corrupt-corpus OUT=DIR         write a few thousand damaged audio files into DIR
 #   make install [PREFIX=/usr/local]    build and install (DESTDIR is honoured)
 #   make package                        build the Debian package build/corvanel_*.deb
 
@@ -23,7 +25,7 @@ ifeq (run,$(firstword $(MAKECMDGOALS)))
   endif
 endif
 
-.PHONY: deps configure build run test test-asan bench install package format clean
+.PHONY: deps configure build run test test-asan bench kill-test corrupt-corpus install package format clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -64,6 +66,15 @@ test-asan: deps
 
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/corvanel-bench $(ARGS)
+
+RUNS ?= 50
+FILES ?= 300
+kill-test: build
+	$(BUILD)/tests/reliability/corvanel-kill-test --runs $(RUNS) --files $(FILES)
+
+corrupt-corpus: build
+	@[ -n "$(OUT)" ] || { echo "usage: make corrupt-corpus OUT=DIR"; exit 2; }
+	$(BUILD)/tests/reliability/corvanel-corrupt-corpus $(OUT)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
