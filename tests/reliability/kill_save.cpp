@@ -265,7 +265,9 @@ public:
         // that finished, or from how far a killed one came in its time.
         if (o.killed) {
             ++_kills;
-            _estimate = std::max(_estimate, delay * qint64(_all.size()) / (o.finished + 1));
+            // A kill within the first few files says little: loading times dominate there.
+            if (o.finished >= 10)
+                _estimate = std::max(_estimate, delay * qint64(_all.size()) / (o.finished + 1));
         } else {
             _estimate = std::max<qint64>(o.save_micros, 1000);
         }
