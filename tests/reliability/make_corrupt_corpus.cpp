@@ -47,9 +47,11 @@ int main(int argc, char** argv) {
     const QStringList sources =
         QDir(data_dir).entryList({"*.mp3", "*.wav", "*.flac", "*.m4a"}, QDir::Files, QDir::Name);
     int written = 0;
+    int used = 0;
     for (const QString& name : sources) {
         if (name.startsWith("not_audio"))
             continue;
+        ++used;
         QFile in(QDir(data_dir).filePath(name));
         if (!in.open(QIODevice::ReadOnly))
             continue;
@@ -66,7 +68,6 @@ int main(int argc, char** argv) {
             ++written;
         }
     }
-    std::printf("%d damaged files from %d fixtures in %s\n", written, int(sources.size()),
-                qPrintable(out_dir));
+    std::printf("%d damaged files from %d fixtures in %s\n", written, used, qPrintable(out_dir));
     return 0;
 }
