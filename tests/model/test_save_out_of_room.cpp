@@ -39,7 +39,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<bool>("full_disk"); // else a file-size limit
         QTest::addColumn<bool>("cover");     // else a long comment
-        for (const char* fixture : {"tagged.mp3", "tagged.wav", "tagged.flac", "aac.m4a"})
+        // upper_id3.wav ends with its tag, which is rewritten where it lies; tagged.wav has
+        // an INFO list before the audio, so the whole file is written anew.
+        for (const char* fixture :
+             {"tagged.mp3", "tagged.wav", "upper_id3.wav", "tagged.flac", "aac.m4a"})
             for (const bool full_disk : {false, true})
                 for (const bool cover : {false, true})
                     QTest::newRow(qPrintable(QString("%1 %2 %3")
@@ -90,6 +93,9 @@ private Q_SLOTS:
         if (!fixture.endsWith(".wav"))
             QEXPECT_FAIL("", "growing in place through TagLib cuts the file when room runs out",
                          Abort);
+        // A WAV tag at the end of the file is overwritten before the room runs out.
+        if (fixture == "upper_id3.wav")
+            QEXPECT_FAIL("", "a WAV tag written in place is lost when room runs out", Abort);
         QCOMPARE(fixtures::read(path), before);
         QVERIFY2(!error.isEmpty(), "a save that could not write reported success");
         const char* reason = std::strerror(full_disk ? ENOSPC : EFBIG);
