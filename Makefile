@@ -6,6 +6,8 @@
 #   make fuzz [SECONDS=N]               build the libFuzzer targets in build-fuzz (clang) and run
 #                                       each for N seconds (default 60); fails on any finding
 #   make bench ARGS="load DIR"          build and run the benchmark
+#   make kill-test [RUNS=50] [FILES=300] kill a batch save at random moments, check every file
+#   make corrupt-corpus OUT=DIR         write a few thousand damaged audio files into DIR
 #   make install [PREFIX=/usr/local]    build and install (DESTDIR is honoured)
 #   make package                        build the Debian package build/corvanel_*.deb
 
@@ -25,7 +27,7 @@ ifeq (run,$(firstword $(MAKECMDGOALS)))
   endif
 endif
 
-.PHONY: deps configure build run test test-asan fuzz bench install package format clean
+.PHONY: deps configure build run test test-asan fuzz bench kill-test corrupt-corpus install package format clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -81,6 +83,15 @@ fuzz:
 
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/corvanel-bench $(ARGS)
+
+RUNS ?= 50
+FILES ?= 300
+kill-test: build
+	$(BUILD)/tests/reliability/corvanel-kill-test --runs $(RUNS) --files $(FILES)
+
+corrupt-corpus: build
+	@[ -n "$(OUT)" ] || { echo "usage: make corrupt-corpus OUT=DIR"; exit 2; }
+	$(BUILD)/tests/reliability/corvanel-corrupt-corpus $(OUT)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
