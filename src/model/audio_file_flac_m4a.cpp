@@ -3,9 +3,9 @@
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
 #include "model/file_commit.h"
+#include "model/read_stream.h"
 #include "model/save_stream.h"
 #include "model/tag_room.h"
-#include "model/read_stream.h"
 #include "model/taglib_access.h"
 
 #include <taglib/flacfile.h>
@@ -236,7 +236,7 @@ void save_m4a(const QString& path, const PendingChanges& changes) {
         if (!f.save())
             throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
     }
-    if (stream.moves_original())
+    if (needs_new_file(stream))
         leave_mp4_room(stream);
     commit_save(stream);
 }

@@ -3,6 +3,7 @@
 #include "model/save_stream.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <stdexcept>
@@ -77,6 +78,18 @@ std::vector<Span> changed_spans(SaveStream& s) {
 }
 
 } // namespace
+
+// A kill can stop the program between two writes, and a reader then finds half of the
+// change. Bytes past the old end are invisible until a header points at them, so they may
+// go first; what lies inside the old content must change in one write, or not in place.
+bool needs_new_file(SaveStream& s) {
+    if (s.moves_original())
+        return true;
+    int inside = 0;
+    for (const Span& sp : changed_spans(s))
+        inside += sp.from < s.original_size() ? 1 : 0;
+    return inside > 1;
+}
 
 #ifdef _WIN32
 
@@ -212,12 +225,19 @@ qint64 first_change(SaveStream& s) {
     return first;
 }
 
-// A hidden file beside the original, removed unless kept.
+// The new content's file beside the original. Where the file system allows, it has no name
+// until it is about to replace the original, so a save killed while writing it leaves
+// nothing behind; otherwise it is a hidden file, removed unless kept.
 class TempFile {
 public:
     explicit TempFile(const QString& original) {
         const QFileInfo fi(original);
-        _path = QFile::encodeName(fi.absolutePath() + "/." + fi.fileName() + ".corvanel-XXXXXX");
+        _pattern = QFile::encodeName(fi.absolutePath() + "/." + fi.fileName() + ".corvanel-");
+        _fd = ::open(QFile::encodeName(fi.absolutePath()).constData(),
+                     O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (_fd >= 0)
+            return;
+        _path = _pattern + "XXXXXX";
         _fd = ::mkostemp(_path.data(), O_CLOEXEC);
         if (_fd < 0)
             fail(QStringLiteral("cannot create a temporary file beside '%1': %2")
@@ -226,13 +246,31 @@ public:
     ~TempFile() {
         if (_fd >= 0)
             ::close(_fd);
-        if (!_kept)
+        if (!_kept && !_path.isEmpty())
             ::unlink(_path.constData());
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     int fd() const { return _fd; }
     QString path() const { return QFile::decodeName(_path); }
+    // Gives an unnamed file its hidden name; false with errno set when that failed.
+    bool name() {
+        if (!_path.isEmpty())
+            return true;
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(_fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray candidate =
+                _pattern + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+                _path = candidate;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
     const char* native() const { return _path.constData(); }
     int close() {
         const int fd = _fd;
@@ -242,6 +280,7 @@ public:
     void keep() { _kept = true; }
 
 private:
+    QByteArray _pattern;
     QByteArray _path;
     int _fd = -1;
     bool _kept = false;
@@ -310,7 +349,7 @@ CommitResult commit_save(SaveStream& s) {
     if (now.st_dev != st.st_dev || now.st_ino != st.st_ino || now.st_size != s.original_size())
         fail(QStringLiteral("'%1' changed on disk while it was being saved").arg(path));
 
-    if (!s.moves_original()) {
+    if (!needs_new_file(s)) {
         Descriptor fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC));
         if (fd.get() < 0)
             fail_errno("cannot write", path);
@@ -322,6 +361,8 @@ CommitResult commit_save(SaveStream& s) {
 
     TempFile tmp(path);
     fill_temp(s, tmp, st);
+    if (!tmp.name())
+        fail_errno("cannot write a new copy of", path);
     if (st.st_nlink <= 1) {
         if (tmp.close() != 0)
             fail_errno("cannot write a new copy of", path);

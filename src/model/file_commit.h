@@ -41,6 +41,10 @@ struct CommitResult {
 
 CommitResult commit_save(SaveStream& stream);
 
+// True when commit_save will write a new file: the audio moves, or the change inside the
+// old content cannot be made in one write. Callers leave room for the next edit then.
+bool needs_new_file(SaveStream& stream);
+
 // The room left behind a tag or metadata block whenever the audio has to move anyway, so
 // that the next edit of the same file fits in place.
 constexpr int ROOM_AFTER_MOVE = 4096;

@@ -158,8 +158,11 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
         }
     }
 
+    // A tag that did not fit gets room behind it, so that the next edit is written in place.
     const std::optional<QByteArray> chunk =
-        tag.isEmpty() ? std::nullopt : std::optional<QByteArray>(make_riff_chunk("id3 ", tag));
+        tag.isEmpty() ? std::nullopt
+                      : std::optional<QByteArray>(make_riff_chunk(
+                            "id3 ", pad_id3_tag(tag, tag.size() + ROOM_AFTER_MOVE)));
     const auto goes = [](const RiffChunk& c) { return c.info_list || is_id3_chunk(c.id); };
     // The chunks that go may all sit at the end (as this program and TagLib leave them):
     // then only the tail of the file changes, written where the first of them begins.

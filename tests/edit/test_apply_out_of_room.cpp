@@ -37,7 +37,9 @@ private Q_SLOTS:
         plan.push_back({fits.get(), {{ "title", "T" }}, std::nullopt, {}});
         ApplyResult result;
         {
-            out_of_room::FileSizeLimit limit(before.size());
+            // Room for the small edit (a WAV is rewritten without its INFO list, with room
+            // left behind its tag), none for the 128 KiB comment.
+            out_of_room::FileSizeLimit limit(before.size() + 16 * 1024);
             QVERIFY(limit.ok());
             result = apply_plan(plan, ApplyOptions{});
         }

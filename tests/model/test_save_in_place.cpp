@@ -140,15 +140,18 @@ void add_rows() {
     QTest::newRow("flac, empty padding block")
         << "untagged.flac" << flac_with_padding(0) << longer << false;
     // With the index at the very end, the item list is the last thing in the file: it grows
-    // by appending, and only the sizes of its parent atoms change before it.
+    // by appending, and only the sizes of its parent atoms change before it (close enough in
+    // this small file to be one write).
     QTest::newRow("m4a, index after the audio, no free atom")
         << "aac.m4a" << QByteArray() << longer << true;
     QTest::newRow("m4a, items that shrink") << "aac.m4a" << QByteArray() << "S" << true;
     QTest::newRow("m4a, index first") << "faststart.m4a" << QByteArray() << longer << false;
     QTest::newRow("m4a, alac") << "alac.m4a" << QByteArray() << longer << true;
     QTest::newRow("m4a, no tags") << "untagged.m4a" << QByteArray() << longer << true;
+    // A tag chunk that ends the file cannot grow with one write (the RIFF size stands at
+    // the start): the first growth goes through a new file, which leaves room.
     QTest::newRow("wav, tag after the data")
-        << "untagged.wav" << wav_tag_after_data() << longer << true;
+        << "untagged.wav" << wav_tag_after_data() << longer << false;
     QTest::newRow("wav, tag before the data, fits")
         << "untagged.wav" << wav_tag_before_data() << "S" << true;
     QTest::newRow("wav, tag before the data, too small")

@@ -3,11 +3,14 @@
 // tell whether original bytes moved (which decides between writing in place and a new file).
 
 #include "fixtures.h"
+#include "model/file_commit.h"
 #include "model/save_stream.h"
 
 #include <QtTest>
 
 #include <taglib/tbytevector.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -127,6 +130,54 @@ private Q_SLOTS:
         QCOMPARE(s.moves_original(), moves);
         QCOMPARE(s.changed(), model != original);
         QCOMPARE(fixtures::read(path), original); // nothing reached the disk
+    }
+
+    // A kill can fall between two writes: only a change that is one write inside the old
+    // content (bytes past the old end may go first) is made in place; anything else goes
+    // through a new file, which leaves no stray file behind and keeps the bytes exact.
+    void commit_path_data() {
+        QTest::addColumn<QList<Op>>("ops");
+        QTest::addColumn<bool>("new_file");
+        using O = Op;
+        QTest::newRow("one change") << QList<Op>{O{O::Write, 100, 0, "abc"}} << false;
+        QTest::newRow("two changes close together")
+            << QList<Op>{O{O::Write, 4, 0, "size"}, O{O::Write, 900, 0, "tag"}} << false;
+        QTest::newRow("a size field and an appended tail")
+            << QList<Op>{O{O::Write, 10000, 0, QByteArray(6000, 't')}, O{O::Write, 4, 0, "size"}}
+            << false;
+        QTest::newRow("two changes far apart")
+            << QList<Op>{O{O::Write, 4, 0, "size"}, O{O::Write, 9000, 0, "tag"}} << true;
+        QTest::newRow("a size field and a grown last block")
+            << QList<Op>{O{O::Write, 4, 0, "size"}, O{O::Write, 9990, 0, QByteArray(100, 'g')}}
+            << true;
+        QTest::newRow("moved bytes") << QList<Op>{O{O::Insert, 10, 0, "x"}} << true;
+    }
+    void commit_path() {
+        QFETCH(QList<Op>, ops);
+        QFETCH(bool, new_file);
+        fixtures::Workspace ws;
+        const QString path = ws.file("subject.bin");
+        QByteArray model(10000, '\0');
+        for (int i = 0; i < model.size(); ++i)
+            model[i] = char(i * 31 % 251);
+        fixtures::write(path, model);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        {
+            SaveStream s(path);
+            for (const Op& op : ops) {
+                apply(s, op);
+                apply(model, op);
+            }
+            QCOMPARE(needs_new_file(s), new_file);
+            const CommitResult result = commit_save(s);
+            QCOMPARE(result.kind, new_file ? CommitKind::Replaced : CommitKind::InPlace);
+        }
+        QCOMPARE(fixtures::read(path), model);
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+        QCOMPARE(after.st_ino != before.st_ino, new_file);
+        QCOMPARE(QDir(ws.root()).entryList(QDir::Files | QDir::Hidden), QStringList{"subject.bin"});
     }
 
     void seeking() {
