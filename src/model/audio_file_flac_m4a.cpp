@@ -4,6 +4,7 @@
 #include "model/cover_image.h"
 #include "model/file_commit.h"
 #include "model/read_stream.h"
+#include "model/save_check.h"
 #include "model/save_stream.h"
 #include "model/tag_room.h"
 #include "model/taglib_access.h"
@@ -187,6 +188,7 @@ void save_flac(const QString& path, const PendingChanges& changes) {
             throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
     }
     keep_flac_room(stream, before);
+    check_new_content_opens(stream, AudioFile::Format::Flac);
     commit_save(stream);
 }
 
@@ -238,6 +240,7 @@ void save_m4a(const QString& path, const PendingChanges& changes) {
     }
     if (needs_new_file(stream))
         leave_mp4_room(stream);
+    check_new_content_opens(stream, AudioFile::Format::M4a);
     commit_save(stream);
 }
 

@@ -5,6 +5,7 @@
 #include "model/file_commit.h"
 #include "model/read_stream.h"
 #include "model/riff_info.h"
+#include "model/save_check.h"
 #include "model/save_stream.h"
 #include "model/tag_room.h"
 #include "model/taglib_access.h"
@@ -211,6 +212,7 @@ void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_vers
             throw AudioFileError(QStringLiteral("could not write the tag to %1").arg(path));
     }
     keep_id3_room(stream, before);
+    check_new_content_opens(stream, AudioFile::Format::Mp3);
     commit_save(stream);
 }
 

@@ -1,0 +1,39 @@
+#include "model/save_check.h"
+
+#include "model/save_stream.h"
+
+#include <taglib/flacfile.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
+#include <taglib/wavfile.h>
+
+void check_new_content_opens(SaveStream& stream, AudioFile::Format format) {
+    using namespace TagLib;
+    bool opens = false;
+    switch (format) {
+    case AudioFile::Format::Mp3: {
+        MPEG::File f(&stream, ID3v2::FrameFactory::instance(), true, AudioProperties::Fast);
+        opens = f.isValid() && f.audioProperties() && f.audioProperties()->sampleRate() > 0;
+        break;
+    }
+    case AudioFile::Format::Flac: {
+        FLAC::File f(&stream, ID3v2::FrameFactory::instance(), true, AudioProperties::Fast);
+        opens = f.isValid();
+        break;
+    }
+    case AudioFile::Format::M4a: {
+        MP4::File f(&stream, true, AudioProperties::Fast);
+        opens = f.isValid();
+        break;
+    }
+    case AudioFile::Format::Wav: {
+        RIFF::WAV::File f(&stream, true, AudioProperties::Fast);
+        opens = f.isValid();
+        break;
+    }
+    }
+    if (!opens)
+        throw AudioFileError(QStringLiteral("the file is damaged: saved, it would no longer "
+                                            "open; it is left as it was"));
+}
