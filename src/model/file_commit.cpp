@@ -305,7 +305,17 @@ void fill_temp(SaveStream& s, TempFile& tmp, const struct stat& st) {
 
 CommitResult write_in_place(SaveStream& s, int fd) {
     const QString& path = s.path();
-    std::vector<Span> spans = changed_spans(s);
+    std::vector<Span> spans;
+    // A long write can be cut short between two pages by a kill: the part past the old end
+    // is written on its own first, so the one write inside the old content stays short.
+    for (const Span& sp : changed_spans(s)) {
+        if (sp.from < s.original_size() && sp.to > s.original_size()) {
+            spans.push_back(Span{sp.from, s.original_size()});
+            spans.push_back(Span{s.original_size(), sp.to});
+        } else {
+            spans.push_back(sp);
+        }
+    }
     if (!reserve(fd, s.original_size(), s.size() - s.original_size(), true))
         fail_errno("not enough room to write", path);
     // What the writes cover, so that a write failing half-way can be taken back.
