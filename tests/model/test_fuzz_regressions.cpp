@@ -4,6 +4,7 @@
 #include "file_probe.h"
 #include "fixtures.h"
 #include "fuzz_checks.h"
+#include "fuzz_rows.h"
 #include "model/audio_file.h"
 
 #include <QDir>
@@ -18,15 +19,8 @@ class TestFuzzRegressions : public QObject {
 
 private Q_SLOTS:
     void replay_data() {
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<QString>("path");
-        for (const QString target :
-             {"riff", "settings_json", "audio_mp3", "audio_wav", "audio_flac", "audio_m4a"}) {
-            const QDir dir(fixtures::path(QStringLiteral("fuzz/") + target));
-            for (const QFileInfo& input : dir.entryInfoList(QDir::Files, QDir::Name))
-                QTest::newRow(qPrintable(target + "/" + input.fileName()))
-                    << target << input.filePath();
-        }
+        add_fuzz_rows(
+            {"riff", "settings_json", "audio_mp3", "audio_wav", "audio_flac", "audio_m4a"});
     }
     void replay() {
         QFETCH(QString, target);

@@ -1,22 +1,13 @@
 #include "audio_payload.h"
 
+#include "byte_fields.h"
+
 #include <vector>
 
 namespace {
 
-quint64 be(const QByteArray& b, qint64 at, int width) {
-    quint64 v = 0;
-    for (int i = 0; i < width; ++i)
-        v = (v << 8) | quint8(b[int(at) + i]);
-    return v;
-}
-
-quint32 le32(const QByteArray& b, qint64 at) {
-    quint32 v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | quint8(b[int(at) + i]);
-    return v;
-}
+using byte_fields::be;
+using byte_fields::le32;
 
 qint64 id3v2_end(const QByteArray& b) {
     if (b.size() < 10 || !b.startsWith("ID3"))

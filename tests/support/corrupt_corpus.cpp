@@ -1,5 +1,7 @@
 #include "corrupt_corpus.h"
 
+#include "byte_fields.h"
+
 #include <algorithm>
 #include <random>
 #include <set>
@@ -8,19 +10,8 @@ namespace corrupt {
 
 namespace {
 
-quint32 be(const QByteArray& b, qint64 at, int width) {
-    quint32 v = 0;
-    for (int i = 0; i < width; ++i)
-        v = (v << 8) | quint8(b[int(at) + i]);
-    return v;
-}
-
-quint32 le32(const QByteArray& b, qint64 at) {
-    quint32 v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | quint8(b[int(at) + i]);
-    return v;
-}
+using byte_fields::be;
+using byte_fields::le32;
 
 quint32 synchsafe(const QByteArray& b, qint64 at) {
     quint32 v = 0;

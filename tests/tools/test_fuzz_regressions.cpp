@@ -4,6 +4,7 @@
 
 #include "fixtures.h"
 #include "fuzz_checks.h"
+#include "fuzz_rows.h"
 #include "tools/csv_codec.h"
 
 #include <QDir>
@@ -13,16 +14,7 @@ class TestFuzzRegressions : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void replay_data() {
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<QString>("path");
-        for (const QString target : {"csv", "filename_pattern"}) {
-            const QDir dir(fixtures::path(QStringLiteral("fuzz/") + target));
-            for (const QFileInfo& input : dir.entryInfoList(QDir::Files, QDir::Name))
-                QTest::newRow(qPrintable(target + "/" + input.fileName()))
-                    << target << input.filePath();
-        }
-    }
+    void replay_data() { add_fuzz_rows({"csv", "filename_pattern"}); }
     void replay() {
         QFETCH(QString, target);
         QFETCH(QString, path);
