@@ -16,7 +16,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libtag1-dev \
             libqt5network5 libqt5svg5 qt5-image-formats-plugins fonts-dejavu-core ca-certificates \
-            desktop-file-utils appstream groff-base dpkg-dev file
+            desktop-file-utils appstream groff-base dpkg-dev file flac python3-mutagen
 PREFIX ?= /usr/local
 
 # Everything after "--" on the command line is passed on to the program too.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// Independent readers for files the program wrote: the reference FLAC tools and mutagen.
+// `make test` installs them; a test that needs one fails (never skips) when it is missing,
+// so a machine without them cannot pass by saying nothing.
+namespace external {
+
+struct Result {
+    int exit_code = -1; // -1: the program could not be started
+    QString output;     // standard output and standard error together
+};
+
+// `flac -t -s FILE`: decodes every frame and checks the metadata chain.
+Result flac_test(const QString& path);
+// `metaflac --list FILE`.
+Result metaflac_list(const QString& path);
+// mutagen's view of a file (Debian's python3-mutagen, run by /usr/bin/python3 whatever else is
+// first on PATH): {"tags": {key: [values...]}, "pictures": n, "error": text}.
+// Keys are mutagen's own (Vorbis field names, ID3 frame IDs, MP4 atom names); values keep
+// every character, NUL and byte-order mark included.
+QJsonObject mutagen_read(const QString& path);
+
+} // namespace external
