@@ -12,9 +12,12 @@
 #include <vector>
 
 // The one loop through which every command that writes many files goes: a plan of per-file
-// changes in; set, save and (optionally) load each file in plan order; error lines and counts
-// out. A failure of one file never stops the loop, and a file whose write failed is read back
+// changes in; set, save and (optionally) load each file; error lines and counts out, in plan
+// order. A failure of one file never stops the loop, and a file whose write failed is read back
 // from disk, so no later command can write values the user was told had failed.
+//
+// The files are written on worker threads, one file by one thread from start to end, while
+// the calling thread hands the results on in plan order and can stop the run between files.
 
 // The cover part of a change. Only present when the cover is what changes: a plan without it
 // leaves every picture of the file exactly as it is.
@@ -31,7 +34,8 @@ struct FileChange {
     std::vector<std::pair<QString, QString>> tags;
     std::optional<CoverEdit> cover;
     // Extra in-memory steps run after the tags and the cover and before the save; a throw
-    // (AudioFileError or any std::exception) fails this file like a failed save.
+    // (AudioFileError or any std::exception) fails this file like a failed save. Runs on a
+    // worker thread: it may touch this file and nothing shared.
     std::function<void(AudioFile&)> extra;
 };
 
@@ -42,9 +46,19 @@ struct ApplyOptions {
     // Called once with the plan's files in plan order before anything is changed in memory
     // or on disk: the place for the undo capture. Not called for an empty plan.
     std::function<void(const std::vector<AudioFile*>&)> before;
-    // Called once per file after it was treated (done or failed), for instance to keep
-    // the typing of the file in the editor after a failed write.
+    // Called once per file after it was treated (done or failed), on the calling thread and
+    // in plan order, for instance to keep the typing of the file in the editor after a failed
+    // write.
     std::function<void(AudioFile&, bool ok)> after_each;
+    // Worker threads: 0 for one per core, 1 to write every file on the calling thread.
+    int jobs = 0;
+    // Called on the calling thread before each result is handed on (`treated` results so far)
+    // and about every `tick_ms` while it waits for the next one; the place to keep a window
+    // painting and to offer a Cancel. Returning false stops the run: no file is started after
+    // that, the files already being written are finished and handed on, and the rest are left
+    // untouched, in memory and on disk.
+    std::function<bool(int treated, int total)> tick;
+    int tick_ms = 20;
 };
 
 struct ApplyResult {
@@ -53,6 +67,8 @@ struct ApplyResult {
     QStringList errors;             // "{file name}: {error text}", in the order they arose
     // Every treated file in plan order, for the row refresh.
     std::vector<AudioFile*> touched;
+    int planned = 0;      // files in the plan
+    bool stopped = false; // `tick` stopped the run; files past `touched` were not started
     int done_count() const { return int(done.size()); }
     bool ok() const { return errors.isEmpty(); }
 };
