@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <exception>
 
 UndoRecord capture_tag_record(const std::vector<AudioFile*>& files, const QString& description) {
@@ -50,6 +51,16 @@ UndoRecord capture_tag_record(const std::vector<AudioFile*>& files, const QStrin
         record.files.push_back(std::move(entry));
     }
     return record;
+}
+
+void keep_only_files(UndoRecord& record, const std::vector<AudioFile*>& kept) {
+    QSet<QString> paths;
+    for (const AudioFile* file : kept)
+        paths.insert(file->filepath);
+    record.files.erase(
+        std::remove_if(record.files.begin(), record.files.end(),
+                       [&](const TagUndoFile& f) { return !paths.contains(f.filepath); }),
+        record.files.end());
 }
 
 void push_undo_record(std::vector<UndoRecord>& stack, UndoRecord record) {

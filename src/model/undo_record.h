@@ -47,6 +47,10 @@ constexpr int MAX_UNDO_RECORDS = 20;
 // read of it and one copy of its bytes.
 UndoRecord capture_tag_record(const std::vector<AudioFile*>& files, const QString& description);
 
+// Drops the entries of files not in `kept` (compared by path), for a run that stopped before
+// it reached them: undoing it must not write files it never changed.
+void keep_only_files(UndoRecord& record, const std::vector<AudioFile*>& kept);
+
 // Appends and drops the oldest records beyond MAX_UNDO_RECORDS.
 void push_undo_record(std::vector<UndoRecord>& stack, UndoRecord record);
 

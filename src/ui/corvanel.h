@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/apply_loop.h"
 #include "model/audio_file.h"
 #include "model/undo_record.h"
 #include "ui/web_apply_data.h"
@@ -140,6 +141,21 @@ public:
     void _update_cover_info(const std::optional<QByteArray>& data);
     void load_batch_cover_art(const std::vector<int>& rows);
 
+    // ---- Writing a plan (corvanel_run.cpp) ----
+    // The one way the window writes many files. Takes an undo record of the plan's files
+    // under `undo_description` (none when it is empty), saves them with the ID3v2 version
+    // chosen now on worker threads, showing "Saving Files" with Cancel once it takes a while,
+    // and returns when the run has ended. Afterwards the rows of the treated files are
+    // refreshed and the editor shows its file as written, or, when that file failed, as it is
+    // on disk with the user's typing kept. A Cancel stops before the next file: the undo record
+    // then covers the files that were reached, and a box says how far the run got. Each
+    // command reports its own outcome from the result. A plan given while another runs is
+    // refused (an empty result with `stopped` set).
+    ApplyResult run_plan(const std::vector<FileChange>& plan, const QString& undo_description,
+                         bool reload_after_save = true);
+    // A run shows its progress once it has taken this long.
+    int write_progress_delay_ms = 400;
+
     // ---- Undo (corvanel_undo.cpp) ----
     void _capture_undo_state(const std::vector<AudioFile*>& files, const QString& description);
     void _undo_rename(const UndoRecord& record);
@@ -224,4 +240,6 @@ private:
     int _row_of(const AudioFile* file) const;
     void _refresh_rows(const std::vector<std::pair<int, AudioFile*>>& rows);
     void _set_cover_text(const QString& text);
+
+    bool _plan_running = false;
 };

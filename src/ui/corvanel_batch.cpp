@@ -195,13 +195,10 @@ void Corvanel::apply_to_selected_files() {
     plan.reserve(files.size());
     for (AudioFile* file : files)
         plan.push_back({file, tags, std::nullopt, {}});
-    ApplyOptions options =
-        window_apply_options(*this, QString("Batch save (%1 files)").arg(files.size()));
-    options.reload_after_save = false;
-    const ApplyResult result = apply_plan(plan, options);
+    const ApplyResult result =
+        run_plan(plan, QString("Batch save (%1 files)").arg(files.size()), false);
     const int saved = result.done_count();
     const QStringList& errors = result.errors;
-    _update_rows_in_table(files);
 
     clear_tag_editor();
     _hide_batch_info();
@@ -212,7 +209,7 @@ void Corvanel::apply_to_selected_files() {
     if (!errors.isEmpty())
         prompts().warning(this, "Save Completed with Errors",
                           batch_error_text(saved, count, errors));
-    else
+    else if (!result.stopped)
         prompts().information(this, "Success", QString("Successfully saved %1 files!").arg(saved));
     // Counts what reached the disk, so a partly failed save does not read as complete.
     statusBar()->showMessage(QString("Saved %1 files").arg(saved));

@@ -97,13 +97,7 @@ void Corvanel::_paste_column_values(const QString& name, const QString& key) {
     plan.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         plan.push_back({audio_files[size_t(i)].get(), {{key, lines[i].trimmed()}}, {}, {}});
-    const ApplyResult result = apply_plan(
-        plan, window_apply_options(*this, QString("Paste %1 (%2 files)").arg(label).arg(count)));
-    // Failed files were read back from disk, so their rows show what is written.
-    _update_rows_in_table(result.touched);
-    // Reloading the editor would pass the typing of a file that failed off as saved.
-    if (holds_current_file(*this, result.done))
-        load_tag_editor();
+    const ApplyResult result = run_plan(plan, QString("Paste %1 (%2 files)").arg(label).arg(count));
     if (!result.errors.isEmpty())
         prompts().warning(this, "Paste Completed with Errors",
                           paste_error_text(result.done_count(), count, result.errors));

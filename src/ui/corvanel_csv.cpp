@@ -1,5 +1,4 @@
 #include "ui/corvanel.h"
-#include "ui/tool_apply.h"
 
 #include "edit/apply_loop.h"
 #include "edit/csv_exchange.h"
@@ -97,7 +96,8 @@ void Corvanel::import_tags_from_csv() {
         return;
 
     const CsvImportWork work = csv_import_changes(plan, loaded);
-    const ApplyResult result = apply_tool_plan(*this, work.changes, "Import CSV (%1 files)");
+    const ApplyResult result =
+        run_plan(work.changes, QString("Import CSV (%1 files)").arg(work.changes.size()));
 
     const QStringList errors = work.cover_errors + result.errors;
     if (!errors.isEmpty()) {

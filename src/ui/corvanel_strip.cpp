@@ -3,7 +3,6 @@
 #include "edit/tool_plans.h"
 #include "ui/dialogs/tool_report.h"
 #include "ui/prompts.h"
-#include "ui/tool_apply.h"
 
 // The strip commands: all tags, or the RIFF INFO chunks of WAV files.
 
@@ -45,7 +44,7 @@ void Corvanel::apply_strip_tags(const std::vector<AudioFile*>& targets) {
     plan.reserve(targets.size());
     for (AudioFile* file : targets)
         plan.push_back(strip_tags_change(file));
-    const ApplyResult result = apply_tool_plan(*this, plan, "Strip tags from %1 files");
+    const ApplyResult result = run_plan(plan, QString("Strip tags from %1 files").arg(plan.size()));
     const int done = result.done_count();
     report_tool_result(this, "Completed with Errors",
                        QString("Stripped tags from %1 file(s).").arg(done), result.errors,
@@ -75,28 +74,15 @@ void Corvanel::strip_riff_info() {
 }
 
 void Corvanel::apply_strip_riff_info(const std::vector<AudioFile*>& wav_files) {
+    std::vector<FileChange> plan;
+    plan.reserve(wav_files.size());
+    for (AudioFile* file : wav_files)
+        plan.push_back(strip_riff_change(file));
     // Nothing to undo: the lists are gone from the files for good.
-    int done = 0;
-    QStringList errors;
-    for (AudioFile* file : wav_files) {
-        QString reason;
-        switch (file->strip_riff_info(&reason)) {
-        case RiffStripResult::Stripped:
-            try {
-                file->load();
-                ++done;
-            } catch (const std::exception& e) {
-                errors << QString("%1: %2").arg(file->filename, failure_text(e));
-            }
-            break;
-        case RiffStripResult::Failed:
-            // Not a silent gap in the count: the user learns which file kept its lists.
-            errors << QString("%1: %2").arg(file->filename, reason);
-            break;
-        case RiffStripResult::Unchanged:
-            break;
-        }
-    }
+    const ApplyResult result = run_plan(plan, QString());
+    const int done = result.done_count();
+    // Not a silent gap in the count: the user learns which file kept its lists.
+    const QStringList& errors = result.errors;
     report_tool_result(this, "Completed with Errors",
                        QString("Stripped RIFF INFO from %1 file(s).").arg(done), errors,
                        QString("Stripped RIFF INFO from %1 WAV file(s)").arg(done), false);

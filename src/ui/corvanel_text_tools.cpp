@@ -5,7 +5,6 @@
 #include "ui/dialogs/case_convert_dialog.h"
 #include "ui/dialogs/find_replace_dialog.h"
 #include "ui/dialogs/tool_report.h"
-#include "ui/tool_apply.h"
 
 // The tools that rewrite tag text: find and replace, case conversion.
 
@@ -15,7 +14,7 @@ namespace {
 int apply_text_changes(Corvanel& window, const std::vector<TagValueChange>& changes,
                        const QString& undo_description, QStringList* errors) {
     const std::vector<FileChange> plan = group_by_file(changes);
-    const ApplyResult result = apply_tool_plan(window, plan, undo_description);
+    const ApplyResult result = window.run_plan(plan, undo_description.arg(plan.size()));
     *errors = result.errors;
     return values_written(plan, result);
 }

@@ -1,5 +1,4 @@
 #include "ui/corvanel.h"
-#include "ui/tool_apply.h"
 
 #include "edit/apply_loop.h"
 #include "edit/rename_apply.h"
@@ -82,7 +81,8 @@ void Corvanel::apply_tag_data(const std::vector<TagPreviewEntry>& entries) {
             change.tags.emplace_back(placeholder_tag_key(name), value);
         plan.push_back(std::move(change));
     }
-    const ApplyResult result = apply_tool_plan(*this, plan, "Generate tags (%1 files)", false);
+    const ApplyResult result =
+        run_plan(plan, QString("Generate tags (%1 files)").arg(plan.size()), false);
     finish_tag_tool(*this, result, entries.size(), "Apply Completed with Errors",
                     "Applied tags to %1 of %2 files.", "Applied tags to %1 files");
 }
@@ -107,7 +107,8 @@ void Corvanel::apply_numbering_data(const std::vector<NumberingEntry>& entries) 
         change.tags.emplace_back("tracknumber", entry.track_number);
         plan.push_back(std::move(change));
     }
-    const ApplyResult result = apply_tool_plan(*this, plan, "Auto-numbering (%1 files)");
+    const ApplyResult result =
+        run_plan(plan, QString("Auto-numbering (%1 files)").arg(plan.size()));
     finish_tag_tool(*this, result, entries.size(), "Numbering Completed with Errors",
                     "Numbered %1 of %2 files.", "Numbered %1 files");
 }

@@ -53,16 +53,15 @@ void Corvanel::_apply_web_data(const WebApplyData& data) {
     if (plan.empty())
         return;
 
-    const ApplyResult result =
-        apply_plan(plan, window_apply_options(*this, "Import Tags from Web"));
+    const ApplyResult result = run_plan(plan, "Import Tags from Web");
     const int successes = result.done_count();
     const QStringList& errors = result.errors;
     const size_t target_count = plan.size();
 
-    _update_rows_in_table(result.touched);
     // A file whose write failed keeps the typing in the editor, still unsaved; reloading the
-    // editor would pass it off as saved.
-    if (current_file && !holds_current_file(*this, result.failed))
+    // editor would pass it off as saved. A file outside the plan is shown afresh too.
+    if (current_file && !holds_current_file(*this, result.failed) &&
+        !holds_current_file(*this, result.done))
         load_tag_editor();
     _pending_web_data.reset(); // `data` may be this very value: not used past here
 

@@ -75,8 +75,8 @@ void CoverArtLabel::add_cover_art_to_selection(const QString& image_path) {
             change.extra = [read_error](AudioFile&) { throw AudioFileError(read_error); };
         plan.push_back(std::move(change));
     }
-    const ApplyResult result = apply_plan(
-        plan, window_apply_options(window, QString("Add cover art to %1 files").arg(files.size())));
+    const ApplyResult result =
+        window.run_plan(plan, QString("Add cover art to %1 files").arg(files.size()));
     for (const QString& error : result.errors)
         std::cout << "Error adding cover art to " << error.toStdString() << std::endl;
     const int added = result.done_count();
@@ -121,9 +121,8 @@ void CoverArtLabel::remove_cover_art_from_selection() {
     plan.reserve(files.size());
     for (AudioFile* file : files)
         plan.push_back({file, {}, CoverEdit{std::nullopt, std::nullopt}, {}});
-    const ApplyResult result = apply_plan(
-        plan,
-        window_apply_options(window, QString("Remove cover art from %1 files").arg(files.size())));
+    const ApplyResult result =
+        window.run_plan(plan, QString("Remove cover art from %1 files").arg(files.size()));
     for (const QString& error : result.errors)
         std::cout << "Error removing cover art from " << error.toStdString() << std::endl;
     const int removed = result.done_count();

@@ -21,19 +21,6 @@ void keep_current_typing(Corvanel& window) {
     window.update_current_row_in_table();
 }
 
-ApplyOptions window_apply_options(Corvanel& window, const QString& description) {
-    ApplyOptions options;
-    options.id3v2_version = window.id3_version();
-    options.before = [&window, description](const std::vector<AudioFile*>& files) {
-        window._capture_undo_state(files, description);
-    };
-    options.after_each = [&window](AudioFile& file, bool ok) {
-        if (!ok && window.current_file.get() == &file)
-            keep_current_typing(window);
-    };
-    return options;
-}
-
 bool holds_current_file(const Corvanel& window, const std::vector<AudioFile*>& files) {
     return window.current_file &&
            std::find(files.begin(), files.end(), window.current_file.get()) != files.end();

@@ -17,10 +17,5 @@ void reread_current_file(Corvanel& window);
 // The second half of that, for a file the apply loop has already read back from disk.
 void keep_current_typing(Corvanel& window);
 
-// The apply loop as the window runs it: the ID3v2 version of the radio at this moment, the
-// undo record captured with `description` before anything changes, and the typing of the
-// file in the editor kept when its write fails.
-ApplyOptions window_apply_options(Corvanel& window, const QString& description);
-
 // Whether the file in the editor is among `files`.
 bool holds_current_file(const Corvanel& window, const std::vector<AudioFile*>& files);

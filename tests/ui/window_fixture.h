@@ -27,7 +27,8 @@ struct WindowFixture {
     QString settings_path() const { return ws.file("corvanel_settings.json"); }
     Corvanel& make_window() {
         window = std::make_unique<Corvanel>(nullptr, settings_path());
-        window->load_progress_delay_ms = 1 << 30; // tests that want it lower it
+        window->load_progress_delay_ms = 1 << 30; // tests that want them lower them
+        window->write_progress_delay_ms = 1 << 30;
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             qWarning("the test window was not exposed");

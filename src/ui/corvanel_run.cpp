@@ -1,0 +1,76 @@
+#include "ui/corvanel.h"
+
+#include "ui/prompts.h"
+#include "ui/write_failures.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+ApplyResult Corvanel::run_plan(const std::vector<FileChange>& plan, const QString& undo_description,
+                               bool reload_after_save) {
+    if (_plan_running) {
+        // A second command while files are being written would race with the first.
+        ApplyResult refused;
+        refused.planned = int(plan.size());
+        refused.stopped = true;
+        return refused;
+    }
+    _plan_running = true;
+    const int total = int(plan.size());
+    ApplyOptions options;
+    options.id3v2_version = id3_version();
+    options.reload_after_save = reload_after_save;
+    if (!undo_description.isEmpty())
+        options.before = [this, &undo_description](const std::vector<AudioFile*>& files) {
+            _capture_undo_state(files, undo_description);
+        };
+    options.after_each = [this](AudioFile& file, bool ok) {
+        // The loop has read the failed file back; the editor's typing goes on top again.
+        if (!ok && current_file.get() == &file)
+            keep_current_typing(*this);
+    };
+
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<Progress> progress;
+    qint64 last_advance = 0;
+    options.tick_ms = std::max(10, load_progress_interval_ms);
+    options.tick = [&](int treated, int) {
+        if (!progress && timer.elapsed() >= write_progress_delay_ms)
+            progress = prompts().progress(this, "Saving Files", total);
+        if (!progress && timer.elapsed() - last_advance >= load_progress_interval_ms) {
+            // Before the dialog shows, the window still repaints, but takes no input.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            last_advance = timer.elapsed();
+        } else if (progress && (last_advance < 0 ||
+                                timer.elapsed() - last_advance >= load_progress_interval_ms)) {
+            progress->advance(treated,
+                              QString("Saving file %1 of %2...").arg(treated + 1).arg(total));
+            last_advance = timer.elapsed();
+            if (progress->was_canceled())
+                return false;
+        }
+        return true;
+    };
+
+    const ApplyResult result = apply_plan(plan, options);
+    progress.reset();
+    _plan_running = false;
+
+    if (result.stopped && options.before && !undo_stack.empty()) {
+        keep_only_files(undo_stack.back(), result.touched);
+        if (undo_stack.back().files.empty())
+            undo_stack.pop_back();
+    }
+    _update_rows_in_table(result.touched);
+    if (holds_current_file(*this, result.done))
+        load_tag_editor();
+    if (result.stopped)
+        prompts().information(this, "Cancelled",
+                              QString("Stopped after %1 of %2 files: %3 written, the other "
+                                      "files left unchanged.")
+                                  .arg(result.touched.size())
+                                  .arg(total)
+                                  .arg(result.done_count()));
+    return result;
+}
