@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -49,7 +50,13 @@ void print_preview(const char* scenario, int files, double seconds) {
     bench::print_bench(QJsonObject{{"scenario", scenario}, {"files", files}, {"seconds", seconds}});
 }
 
+// A scenario whose plan is empty measures nothing, and its ratio would say the opposite.
 void print_apply(const char* scenario, int files, double seconds, double baseline) {
+    if (files == 0) {
+        std::fprintf(stderr, "%s: the plan applies to no file, so there is nothing to measure\n",
+                     scenario);
+        std::exit(2);
+    }
     bench::print_bench(QJsonObject{{"scenario", scenario},
                                    {"files", files},
                                    {"seconds", seconds},
@@ -94,6 +101,33 @@ double plain_renames(const QStringList& from, const QStringList& to) {
     return seconds;
 }
 
+// The pattern that most of the corpus's names fit, so the tags-from-names run writes files;
+// none when no candidate fits any.
+QString corpus_name_pattern(const std::vector<std::shared_ptr<AudioFile>>& files) {
+    QString best;
+    int best_count = 0;
+    for (const QString& pattern : {"{title}_{string}_{track}", "{track} - {title}",
+                                   "{track}. {title}", "{track} {title}", "{artist} - {title}"}) {
+        const FilenamePattern compiled = compile_filename_pattern(pattern);
+        int count = 0;
+        for (const auto& f : files)
+            if (pattern_match(name_without_extension(f->filename), compiled))
+                ++count;
+        if (count > best_count) {
+            best = pattern;
+            best_count = count;
+        }
+    }
+    return best;
+}
+
+QString value_of(const TagPreviewEntry& entry, const QString& name) {
+    for (const auto& [key, value] : entry.tags)
+        if (key == name)
+            return value;
+    return QString();
+}
+
 int run_tools(const QStringList& args) {
     if (args.size() != 1) {
         std::fprintf(stderr, "usage: corvanel-bench tools DIR  (files are changed and renamed: "
@@ -109,15 +143,22 @@ int run_tools(const QStringList& args) {
     Corvanel& window = bench_window.window();
     const int n = int(window.audio_files.size());
 
-    // Tags from names: "track_mp3_0001" gives the title "track" and the track "0001".
+    // Tags from names, with the pattern the names fit: "track_mp3_0001" gives the title
+    // "track" and the track "0001", "07 - Title" the track and the title.
     {
+        const QString pattern = corpus_name_pattern(window.audio_files);
+        if (pattern.isEmpty()) {
+            std::fprintf(stderr, "fromname: no known pattern fits the names of the corpus\n");
+            return 2;
+        }
+        std::fprintf(stderr, "fromname pattern %s\n", qPrintable(pattern));
+        const QString open = pattern.chopped(1); // the closing brace not yet typed
         TagFromFilenameDialog dialog(window.audio_files, &window);
-        dialog.set_pattern("{title}_{string}_{track");
+        dialog.set_pattern(open);
         // Each run is one typed or erased closing brace: a change, so each run works.
-        const double preview = median_of_three(dialog, [&](int i) {
-            dialog.set_pattern(i % 2 ? "{title}_{string}_{track" : "{title}_{string}_{track}");
-        });
-        dialog.set_pattern("{title}_{string}_{track}");
+        const double preview =
+            median_of_three(dialog, [&](int i) { dialog.set_pattern(i % 2 ? open : pattern); });
+        dialog.set_pattern(pattern);
         print_preview("fromname_preview", n, preview);
 
         const auto data = dialog.get_tag_data();
@@ -125,8 +166,8 @@ int run_tools(const QStringList& args) {
         std::vector<unsigned> tracks;
         for (const TagPreviewEntry& e : data) {
             targets << e.audio_file->filepath;
-            titles << e.tags[0].second;
-            tracks.push_back(e.tags[1].second.toUInt());
+            titles << value_of(e, "title");
+            tracks.push_back(value_of(e, "track").toUInt());
         }
         plain_tag_writes(targets, titles, tracks); // both timed runs start from settled files
         bench::settle_disk();

@@ -41,7 +41,10 @@ Outcome treat(const FileChange& change, const ApplyOptions& options) {
         }
         if (change.extra)
             change.extra(file);
-        file.save(options.id3v2_version);
+        if (change.write)
+            change.write(file);
+        else
+            file.save(options.id3v2_version);
         if (options.reload_after_save)
             file.load();
         outcome.ok = true;

@@ -29,6 +29,12 @@ struct CoverEdit {
 };
 
 struct FileChange {
+    FileChange() = default;
+    FileChange(AudioFile* file, std::vector<std::pair<QString, QString>> tags = {},
+               std::optional<CoverEdit> cover = std::nullopt,
+               std::function<void(AudioFile&)> extra = {})
+        : file(file), tags(std::move(tags)), cover(std::move(cover)), extra(std::move(extra)) {}
+
     AudioFile* file = nullptr;
     // File tag keys and values, set in this order ("" removes the tag).
     std::vector<std::pair<QString, QString>> tags;
@@ -37,6 +43,9 @@ struct FileChange {
     // (AudioFileError or any std::exception) fails this file like a failed save. Runs on a
     // worker thread: it may touch this file and nothing shared.
     std::function<void(AudioFile&)> extra;
+    // A write of its own in place of the save (the RIFF INFO strip); throws like a failed
+    // save. Runs on a worker thread, like `extra`.
+    std::function<void(AudioFile&)> write;
 };
 
 struct ApplyOptions {

@@ -47,3 +47,13 @@ FileChange strip_tags_change(AudioFile* file) {
         change.tags.emplace_back(key, QString());
     return change;
 }
+
+FileChange strip_riff_change(AudioFile* file) {
+    FileChange change{file, {}, std::nullopt, {}};
+    change.write = [](AudioFile& f) {
+        QString reason;
+        if (f.strip_riff_info(&reason) == RiffStripResult::Failed)
+            throw AudioFileError(reason);
+    };
+    return change;
+}

@@ -30,3 +30,7 @@ int values_written(const std::vector<FileChange>& plan, const ApplyResult& resul
 // frames, Vorbis fields and MP4 items, the audio) stays; a WAV file also loses its INFO lists,
 // as every save of one does.
 FileChange strip_tags_change(AudioFile* file);
+
+// Removes the RIFF INFO lists of a WAV file, byte by byte, and nothing else; a file without
+// them is left as it is.
+FileChange strip_riff_change(AudioFile* file);
