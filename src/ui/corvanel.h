@@ -239,6 +239,7 @@ private:
     void _block_table(bool block);
     int _row_of(const AudioFile* file) const;
     void _refresh_rows(const std::vector<std::pair<int, AudioFile*>>& rows);
+    QHash<QString, int> _row_index() const; // file path -> its first row
     void _set_cover_text(const QString& text);
 
     bool _plan_running = false;

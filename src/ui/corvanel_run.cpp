@@ -24,10 +24,27 @@ ApplyResult Corvanel::run_plan(const std::vector<FileChange>& plan, const QStrin
         options.before = [this, &undo_description](const std::vector<AudioFile*>& files) {
             _capture_undo_state(files, undo_description);
         };
-    options.after_each = [this](AudioFile& file, bool ok) {
+    // Rows are refreshed while the workers write, a few hundred at a time, so the end of a
+    // big run does not stop the window for the whole table at once. Nothing moves rows
+    // during a run.
+    QHash<QString, int> row_of_path;
+    bool rows_known = false;
+    std::vector<std::pair<int, AudioFile*>> pending_rows;
+    options.after_each = [&](AudioFile& file, bool ok) {
         // The loop has read the failed file back; the editor's typing goes on top again.
         if (!ok && current_file.get() == &file)
             keep_current_typing(*this);
+        if (!rows_known) {
+            row_of_path = _row_index();
+            rows_known = true;
+        }
+        const auto it = row_of_path.constFind(file.filepath);
+        if (it != row_of_path.constEnd())
+            pending_rows.emplace_back(it.value(), &file);
+    };
+    const auto refresh_pending = [&] {
+        _refresh_rows(pending_rows);
+        pending_rows.clear();
     };
 
     QElapsedTimer timer;
@@ -38,6 +55,8 @@ ApplyResult Corvanel::run_plan(const std::vector<FileChange>& plan, const QStrin
     options.tick = [&](int treated, int) {
         if (!progress && timer.elapsed() >= write_progress_delay_ms)
             progress = prompts().progress(this, "Saving Files", total);
+        if (!pending_rows.empty() && timer.elapsed() - last_advance >= load_progress_interval_ms)
+            refresh_pending();
         if (!progress && timer.elapsed() - last_advance >= load_progress_interval_ms) {
             // Before the dialog shows, the window still repaints, but takes no input.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -62,7 +81,7 @@ ApplyResult Corvanel::run_plan(const std::vector<FileChange>& plan, const QStrin
         if (undo_stack.back().files.empty())
             undo_stack.pop_back();
     }
-    _update_rows_in_table(result.touched);
+    refresh_pending();
     if (holds_current_file(*this, result.done))
         load_tag_editor();
     if (result.stopped)

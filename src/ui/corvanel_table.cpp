@@ -140,9 +140,8 @@ void Corvanel::_update_row_in_table(AudioFile* file) {
         _refresh_rows({{row, file}});
 }
 
-void Corvanel::_update_rows_in_table(const std::vector<AudioFile*>& files) {
-    // One pass to find the rows instead of one scan per file; the first row of a path wins,
-    // as it does for a single refresh.
+QHash<QString, int> Corvanel::_row_index() const {
+    // The first row of a path wins, as it does for a single refresh.
     QHash<QString, int> row_of_path;
     row_of_path.reserve(file_table->rowCount());
     for (int r = 0; r < file_table->rowCount(); ++r)
@@ -151,6 +150,12 @@ void Corvanel::_update_rows_in_table(const std::vector<AudioFile*>& files) {
             if (!row_of_path.contains(path))
                 row_of_path.insert(path, r);
         }
+    return row_of_path;
+}
+
+void Corvanel::_update_rows_in_table(const std::vector<AudioFile*>& files) {
+    // One pass to find the rows instead of one scan per file.
+    const QHash<QString, int> row_of_path = _row_index();
     std::vector<std::pair<int, AudioFile*>> rows;
     rows.reserve(files.size());
     for (AudioFile* file : files) {
