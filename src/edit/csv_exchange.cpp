@@ -1,6 +1,7 @@
 #include "edit/csv_exchange.h"
 
 #include "model/cover_image.h"
+#include "model/image_file_read.h"
 #include "model/tag_vocabulary.h"
 #include "tools/csv_codec.h"
 
@@ -170,20 +171,13 @@ CsvImportWork csv_import_changes(const CsvImportPlan& plan, const std::vector<Au
             auto it = reads.constFind(row.cover_path);
             if (it == reads.constEnd()) {
                 ImageRead read;
-                QFile image(row.cover_path);
-                QByteArray bytes;
-                if (!image.open(QIODevice::ReadOnly)) {
-                    read.error = image.errorString();
-                } else {
-                    bytes = image.readAll();
-                    if (image.error() != QFileDevice::NoError)
-                        read.error = image.errorString();
-                    else if (bytes.isEmpty())
-                        read.error = QStringLiteral("the image file is empty");
-                }
-                if (read.error.isEmpty()) {
+                const ImageFileRead image = read_image_file(row.cover_path);
+                if (image.bytes) {
+                    const QByteArray& bytes = *image.bytes;
                     read.fingerprint = cover_fingerprint_of(bytes.constData(), bytes.size());
                     bytes_by_fingerprint.insert(read.fingerprint, bytes);
+                } else {
+                    read.error = image.error;
                 }
                 it = reads.insert(row.cover_path, read);
             }
