@@ -26,6 +26,17 @@ std::vector<CsvNameTags> csv_name_tags(const std::vector<AudioFile*>& files) {
     return out;
 }
 
+namespace {
+
+// Anything standing at the name counts, a link that leads nowhere included: following links,
+// such a name looks free, and creating the image there fails only after the CSV is written.
+bool name_taken(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
 CsvExportJob prepare_csv_export(const std::vector<AudioFile*>& files, const QStringList& tag_order,
                                 const QString& csv_path) {
     CsvExportJob job;
@@ -66,7 +77,7 @@ CsvExportJob prepare_csv_export(const std::vector<AudioFile*>& files, const QStr
     for (const CsvCoverImage& image : job.covers.images) {
         job.image_bytes.push_back(
             bytes_by_fingerprint.value(sources[size_t(image.source)].fingerprint));
-        if (QFileInfo::exists(dir.filePath(image.name)))
+        if (name_taken(dir.filePath(image.name)))
             job.existing << image.name;
     }
 
@@ -114,7 +125,14 @@ CsvExportDone write_csv_export(const CsvExportJob& job, bool replace_existing) {
             done.outcome.kept << name;
             continue;
         }
-        if (was_there) {
+        // A link that leads nowhere holds nothing to replace, and writing through it would
+        // make a file wherever it points (as root, anywhere): the image takes the link's place.
+        const QFileInfo there(path);
+        if (was_there && there.isSymLink() && !there.exists() && !QFile::remove(path)) {
+            done.error = write_failure(name, QStringLiteral("cannot remove the link"));
+            return done;
+        }
+        if (was_there && QFileInfo::exists(path)) {
             QSaveFile image(path);
             if (!image.open(QIODevice::WriteOnly) || image.write(bytes) != bytes.size() ||
                 !image.commit()) {
@@ -126,7 +144,7 @@ CsvExportDone write_csv_export(const CsvExportJob& job, bool replace_existing) {
             if (!image.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
                 // It appeared after the question was asked (or could not be made): a file
                 // the user did not agree to replace stays.
-                if (QFileInfo::exists(path)) {
+                if (name_taken(path)) {
                     done.outcome.kept << name;
                     continue;
                 }
