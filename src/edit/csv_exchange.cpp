@@ -128,9 +128,12 @@ CsvExportDone write_csv_export(const CsvExportJob& job, bool replace_existing) {
         // A link that leads nowhere holds nothing to replace, and writing through it would
         // make a file wherever it points (as root, anywhere): the image takes the link's place.
         const QFileInfo there(path);
-        if (was_there && there.isSymLink() && !there.exists() && !QFile::remove(path)) {
-            done.error = write_failure(name, QStringLiteral("cannot remove the link"));
-            return done;
+        if (was_there && there.isSymLink() && !there.exists()) {
+            QFile link(path);
+            if (!link.remove()) {
+                done.error = write_failure(name, link.errorString());
+                return done;
+            }
         }
         if (was_there && QFileInfo::exists(path)) {
             QSaveFile image(path);

@@ -93,7 +93,9 @@ ImageFileRead read_bounded(const QString& path) {
         if (got == bytes.size()) {
             if (got > MAX_IMAGE_FILE_BYTES)
                 break;
-            const qint64 step = qMax<qint64>(64 * 1024, got / 2);
+            // Past the size reported, growing with what came beyond it: the common case
+            // (EOF right there) costs one small step, not a copy of the whole buffer.
+            const qint64 step = qMax<qint64>(64 * 1024, got - st.st_size);
             bytes.resize(int(qMin<qint64>(got + step, MAX_IMAGE_FILE_BYTES + 1)));
         }
         const ssize_t n = ::read(fd.get(), bytes.data() + got, size_t(bytes.size() - got));
