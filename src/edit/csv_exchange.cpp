@@ -1,6 +1,7 @@
 #include "edit/csv_exchange.h"
 
 #include "model/cover_image.h"
+#include "model/image_file_read.h"
 #include "model/tag_vocabulary.h"
 #include "tools/csv_codec.h"
 
@@ -24,6 +25,17 @@ std::vector<CsvNameTags> csv_name_tags(const std::vector<AudioFile*>& files) {
         out.push_back({f->get_tag("albumartist"), f->get_tag("artist"), f->get_tag("album")});
     return out;
 }
+
+namespace {
+
+// Anything standing at the name counts, a link that leads nowhere included: following links,
+// such a name looks free, and creating the image there fails only after the CSV is written.
+bool name_taken(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
 
 CsvExportJob prepare_csv_export(const std::vector<AudioFile*>& files, const QStringList& tag_order,
                                 const QString& csv_path) {
@@ -65,7 +77,7 @@ CsvExportJob prepare_csv_export(const std::vector<AudioFile*>& files, const QStr
     for (const CsvCoverImage& image : job.covers.images) {
         job.image_bytes.push_back(
             bytes_by_fingerprint.value(sources[size_t(image.source)].fingerprint));
-        if (QFileInfo::exists(dir.filePath(image.name)))
+        if (name_taken(dir.filePath(image.name)))
             job.existing << image.name;
     }
 
@@ -113,7 +125,17 @@ CsvExportDone write_csv_export(const CsvExportJob& job, bool replace_existing) {
             done.outcome.kept << name;
             continue;
         }
-        if (was_there) {
+        // A link that leads nowhere holds nothing to replace, and writing through it would
+        // make a file wherever it points (as root, anywhere): the image takes the link's place.
+        const QFileInfo there(path);
+        if (was_there && there.isSymLink() && !there.exists()) {
+            QFile link(path);
+            if (!link.remove()) {
+                done.error = write_failure(name, link.errorString());
+                return done;
+            }
+        }
+        if (was_there && QFileInfo::exists(path)) {
             QSaveFile image(path);
             if (!image.open(QIODevice::WriteOnly) || image.write(bytes) != bytes.size() ||
                 !image.commit()) {
@@ -125,7 +147,7 @@ CsvExportDone write_csv_export(const CsvExportJob& job, bool replace_existing) {
             if (!image.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
                 // It appeared after the question was asked (or could not be made): a file
                 // the user did not agree to replace stays.
-                if (QFileInfo::exists(path)) {
+                if (name_taken(path)) {
                     done.outcome.kept << name;
                     continue;
                 }
@@ -170,20 +192,13 @@ CsvImportWork csv_import_changes(const CsvImportPlan& plan, const std::vector<Au
             auto it = reads.constFind(row.cover_path);
             if (it == reads.constEnd()) {
                 ImageRead read;
-                QFile image(row.cover_path);
-                QByteArray bytes;
-                if (!image.open(QIODevice::ReadOnly)) {
-                    read.error = image.errorString();
-                } else {
-                    bytes = image.readAll();
-                    if (image.error() != QFileDevice::NoError)
-                        read.error = image.errorString();
-                    else if (bytes.isEmpty())
-                        read.error = QStringLiteral("the image file is empty");
-                }
-                if (read.error.isEmpty()) {
+                const ImageFileRead image = read_image_file(row.cover_path);
+                if (image.bytes) {
+                    const QByteArray& bytes = *image.bytes;
                     read.fingerprint = cover_fingerprint_of(bytes.constData(), bytes.size());
                     bytes_by_fingerprint.insert(read.fingerprint, bytes);
+                } else {
+                    read.error = image.error;
                 }
                 it = reads.insert(row.cover_path, read);
             }

@@ -2,8 +2,7 @@
 
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
-
-#include <QFile>
+#include "model/image_file_read.h"
 
 std::optional<QByteArray> AudioFile::get_cover_art_data() const {
     if (!_loaded)
@@ -60,13 +59,10 @@ bool AudioFile::add_cover_art(const QString& image_path, int id3v2_version) {
     const std::optional<CoverChange> before = _cover_change;
     bool saved = false;
     try {
-        QFile image(image_path);
-        if (!image.open(QIODevice::ReadOnly))
-            throw AudioFileError(QStringLiteral("%1: '%2'").arg(image.errorString(), image_path));
-        const QByteArray bytes = image.readAll();
-        if (image.error() != QFileDevice::NoError)
-            throw AudioFileError(image.errorString());
-        _cover_change = CoverChange{bytes, cover_is_jpeg_name(image_path)};
+        ImageFileRead image = read_image_file(image_path);
+        if (!image.bytes)
+            throw AudioFileError(QStringLiteral("%1: '%2'").arg(image.error, image_path));
+        _cover_change = CoverChange{std::move(*image.bytes), cover_is_jpeg_name(image_path)};
         save(id3v2_version);
         saved = true;
         load();

@@ -76,8 +76,10 @@ QString number_rule(const QString& stored, bool zero_pad) {
 
 QString replace_forbidden_chars(QString text) {
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    // Control characters go the same way: a tab, a line break or an escape in a name breaks
+    // shell scripts and listings, and Windows and network shares refuse them outright.
     for (QChar& c : text)
-        if (forbidden.contains(c))
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || forbidden.contains(c))
             c = '_';
     return text;
 }

@@ -35,7 +35,8 @@ const std::vector<RenamePlaceholder>& RENAME_PLACEHOLDERS();
 // else as stored); otherwise the stored value unchanged.
 QString number_rule(const QString& stored, bool zero_pad);
 
-// Each of \ / : * ? " < > | becomes "_", so a name can never reach into another folder.
+// Each of \ / : * ? " < > | becomes "_", so a name can never reach into another folder; so
+// does each control character (U+0000 to U+001F and U+007F).
 QString replace_forbidden_chars(QString text);
 
 // Without leading and trailing full stops and spaces (other white space stays).

@@ -1,12 +1,12 @@
 #include "ui/cover_art_label.h"
 
 #include "model/cover_image.h"
+#include "model/image_file_read.h"
 #include "ui/corvanel.h"
 #include "ui/prompts.h"
 #include "ui/selection_rows.h"
 #include "ui/write_failures.h"
 
-#include <QFile>
 #include <QStatusBar>
 
 #include <iostream>
@@ -53,18 +53,9 @@ void CoverArtLabel::add_cover_art_to_selection(const QString& image_path) {
         return;
     // Read once for every file. When it cannot be read, each file fails with the reason, as
     // it would on its own.
-    QFile image(image_path);
-    std::optional<QByteArray> bytes;
-    QString read_error;
-    if (image.open(QIODevice::ReadOnly)) {
-        bytes = image.readAll();
-        if (image.error() != QFileDevice::NoError) {
-            read_error = image.errorString();
-            bytes.reset();
-        }
-    } else {
-        read_error = QString("%1: '%2'").arg(image.errorString(), image_path);
-    }
+    ImageFileRead image = read_image_file(image_path);
+    const std::optional<QByteArray> bytes = std::move(image.bytes);
+    const QString read_error = QString("%1: '%2'").arg(image.error, image_path);
     std::vector<FileChange> plan;
     plan.reserve(files.size());
     for (AudioFile* file : files) {

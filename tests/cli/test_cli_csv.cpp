@@ -67,17 +67,32 @@ private Q_SLOTS:
         QCOMPARE(fixtures::read(files[0]).left(4), QByteArray("ID3\x04"));
     }
 
+    // A link that leads nowhere is an existing image too: without --force nothing at all is
+    // written, rather than the CSV and the first images before failing on the link.
+    void existing_images_need_force_data() {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("file") << false;
+        QTest::newRow("link to nothing") << true;
+    }
     void existing_images_need_force() {
+        QFETCH(bool, link);
         fixtures::Workspace ws;
         const QStringList files = three(ws);
-        fixtures::write(ws.file("b.png"), "mine");
+        if (link)
+            QVERIFY(QFile::link(ws.file("gone.png"), ws.file("b.png")));
+        else
+            fixtures::write(ws.file("b.png"), "mine");
         const QString csv = ws.file("out.csv");
         Run r = cli(QStringList{"csv-export", csv} + files);
         QCOMPARE(r.status, 1);
-        QVERIFY2(r.err.contains("b.png"), qPrintable(r.err));
+        QCOMPARE(r.err, QString("image files already exist, nothing written (--force replaces "
+                                "them): b.png\n"));
         QVERIFY(!QFile::exists(csv));
         QVERIFY(!QFile::exists(ws.file("a.jpg")));
-        QCOMPARE(fixtures::read(ws.file("b.png")), QByteArray("mine"));
+        if (link)
+            QCOMPARE(QFileInfo(ws.file("b.png")).symLinkTarget(), ws.file("gone.png"));
+        else
+            QCOMPARE(fixtures::read(ws.file("b.png")), QByteArray("mine"));
 
         r = cli(QStringList{"csv-export", "--force", csv} + files);
         QCOMPARE(r.status, 0);

@@ -5,6 +5,7 @@
 #include "fixtures.h"
 #include "model/audio_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,6 +46,17 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(a));
         QVERIFY(QFile::exists(ws.file("3 Fixture Title.mp3")));
         QVERIFY(QFile::exists(b));
+    }
+
+    // Control characters in tags never reach a name on disk.
+    void rename_replaces_control_characters() {
+        fixtures::Workspace ws;
+        const QString a = ws.copy("tagged.mp3", "a.mp3");
+        QCOMPARE(cli({"set", a, "title=-x\x1b[1m\tB\nC\x7f"}).status, 0);
+        const Run r = cli({"rename", "--pattern", "{title}", a});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(json(r.lines.value(0))["new_name"].toString(), QString("-x_[1m_B_C_.mp3"));
+        QCOMPARE(QDir(ws.root()).entryList(QDir::Files), QStringList{"-x_[1m_B_C_.mp3"});
     }
 
     void rename_with_conflict_renames_nothing() {

@@ -125,30 +125,47 @@ private Q_SLOTS:
         }
     }
 
+    // A link that leads nowhere stands at a name as much as a file does: it is asked about,
+    // and replacing it puts the image in its place, never a new file where it points.
     void existing_images_are_replaced_only_when_agreed_data() {
+        QTest::addColumn<bool>("link");
         QTest::addColumn<bool>("replace");
-        QTest::newRow("kept") << false;
-        QTest::newRow("replaced") << true;
+        QTest::newRow("file kept") << false << false;
+        QTest::newRow("file replaced") << false << true;
+        QTest::newRow("link to nothing kept") << true << false;
+        QTest::newRow("link to nothing replaced") << true << true;
     }
     void existing_images_are_replaced_only_when_agreed() {
+        QFETCH(bool, link);
         QFETCH(bool, replace);
         fixtures::Workspace ws;
         const Loaded loaded =
             open_copies(ws, {"tagged.mp3>a.mp3", "tagged.flac>b.flac", "untagged.wav>c.wav"});
-        fixtures::write(ws.file("a.jpg"), "the user's own picture");
+        const QString pointed = ws.file("elsewhere/gone.jpg");
+        QVERIFY(QDir(ws.root()).mkdir("elsewhere"));
+        if (link)
+            QVERIFY(QFile::link(pointed, ws.file("a.jpg")));
+        else
+            fixtures::write(ws.file("a.jpg"), "the user's own picture");
         const CsvExportJob job =
             prepare_csv_export(loaded.files, default_tag_order(), ws.file("out.csv"));
         QCOMPARE(job.existing, QStringList{"a.jpg"});
         const CsvExportDone done = write_csv_export(job, replace);
-        QVERIFY(done.error.isEmpty());
+        QVERIFY2(done.error.isEmpty(), qPrintable(done.error));
         QVERIFY(QFile::exists(ws.file("out.csv")));
         QVERIFY(QFile::exists(ws.file("b.png")));
+        QVERIFY(!QFile::exists(pointed));
+        const QFileInfo a(ws.file("a.jpg"));
         if (replace) {
+            QVERIFY(!a.isSymLink());
             QCOMPARE(fixtures::read(ws.file("a.jpg")), *loaded.files[0]->get_cover_art_data());
             QCOMPARE(csv_export_status(done.outcome),
                      QString("Exported tags from 3 file(s) to out.csv (cover art: 2 files)"));
         } else {
-            QCOMPARE(fixtures::read(ws.file("a.jpg")), QByteArray("the user's own picture"));
+            if (link)
+                QCOMPARE(a.symLinkTarget(), pointed);
+            else
+                QCOMPARE(fixtures::read(ws.file("a.jpg")), QByteArray("the user's own picture"));
             QCOMPARE(csv_export_status(done.outcome),
                      QString("Exported tags from 3 file(s) to out.csv (cover art: 1 file); "
                              "existing images not replaced: a.jpg"));

@@ -459,10 +459,11 @@ private Q_SLOTS:
         QCOMPARE(f.get_cover_art_data().value_or(QByteArray()), junk);
         QVERIFY(!f.get_cover_art());
         QCOMPARE(pictures(path).at(0).mime, kind_of(path, false));
-        // Added from a file, the name decides the kind, and the bytes are not checked.
+        // An image file is another matter: bytes that begin like neither a JPEG nor a PNG are
+        // refused there, and the cover stays as it was.
         fixtures::write(ws.file("junk.jpg"), junk);
-        QVERIFY(f.add_cover_art(ws.file("junk.jpg")));
-        QCOMPARE(pictures(path).at(0).mime, kind_of(path, true));
+        QVERIFY(!f.add_cover_art(ws.file("junk.jpg")));
+        QCOMPARE(pictures(path).at(0).mime, kind_of(path, false));
         QCOMPARE(f.get_cover_art_data().value_or(QByteArray()), junk);
     }
 

@@ -86,8 +86,30 @@ private Q_SLOTS:
                                           << "{track}" << true << "_12.mp3";
         QTest::newRow("ends trimmed") << Tags{{"title", " .. Song . "}} << ".mp3"
                                       << "{title}" << true << "Song.mp3";
-        QTest::newRow("tab at end stays") << Tags{{"title", "Song\t"}} << ".mp3"
-                                          << "{title}" << true << "Song\t.mp3";
+        QTest::newRow("tab at end is a control character") << Tags{{"title", "Song\t"}} << ".mp3"
+                                                           << "{title}" << true << "Song_.mp3";
+        QTest::newRow("escape and line breaks in value")
+            << Tags{{"title", "A\x1b[31mB\r\nC"}} << ".mp3"
+            << "{title}" << true << "A_[31mB__C.mp3";
+        QTest::newRow("NUL and DEL in value")
+            << Tags{{"title", QString("A") + QChar(0) + "B\x7f"}} << ".mp3"
+            << "{title}" << true << "A_B_.mp3";
+        QTest::newRow("every C0 control") << Tags{{"title",
+                                                   [] {
+                                                       QString all;
+                                                       for (ushort c = 0; c < 0x20; ++c)
+                                                           all += QChar(c);
+                                                       return all;
+                                                   }()}}
+                                          << ".mp3"
+                                          << "{title}" << true << QString(32, '_') + ".mp3";
+        QTest::newRow("control in the pattern's own text")
+            << Tags{{"title", "Song"}, {"artist", "Band"}} << ".mp3"
+            << "{artist}\t{title}" << true << "Band_Song.mp3";
+        QTest::newRow("printable neighbours stay") << Tags{{"title", " ~\u0080\u00A0x"}} << ".mp3"
+                                                   << "{title}" << true << "~\u0080\u00A0x.mp3";
+        QTest::newRow("leading hyphen stays") << Tags{{"title", "-rf"}} << ".mp3"
+                                              << "{title}" << true << "-rf.mp3";
         QTest::newRow("only dots") << Tags{{"title", "..."}} << ".mp3"
                                    << "{title}" << true << ".mp3";
         QTest::newRow("later placeholder inside value")

@@ -1,7 +1,57 @@
 // The cover view takes a dropped image: for the file being edited or for every selected file.
 #include "cover_test_helpers.h"
+#include "external_readers.h"
+#include "image_entries.h"
+#include "watchdog.h"
+
+#include "model/diagnostics.h"
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
 
 using namespace cover_test;
+using image_entries::Entry;
+
+namespace {
+
+// The model's diagnostic lines while it lives.
+class CapturedLines {
+public:
+    CapturedLines() : file(std::tmpfile()) { set_diagnostic_stream(file); }
+    ~CapturedLines() {
+        set_diagnostic_stream(nullptr);
+        std::fclose(file);
+    }
+    QStringList lines() const {
+        std::fflush(file);
+        std::rewind(file);
+        QByteArray text;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, int(n));
+        return QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    std::FILE* file;
+};
+
+// What the window prints to standard output while it lives.
+class CapturedCout {
+public:
+    CapturedCout() : old(std::cout.rdbuf(out.rdbuf())) {}
+    ~CapturedCout() { std::cout.rdbuf(old); }
+    QStringList lines() const {
+        return QString::fromStdString(out.str()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    std::ostringstream out;
+    std::streambuf* old;
+};
+
+} // namespace
 
 class TestCoverDrop : public QObject {
     Q_OBJECT
@@ -104,19 +154,66 @@ private Q_SLOTS:
         QVERIFY(!f.w().current_file->has_unsaved_changes());
     }
 
-    void drop_of_bytes_that_are_no_image() {
+    // Whatever stands at a dropped image's name that is no bounded JPEG or PNG file is refused
+    // without blocking, with the reason on the diagnostic line, and the cover stays.
+    void hostile_drop_on_one_file_data() {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<QString>("reason");
+        image_entries::add_hostile_rows();
+    }
+    void hostile_drop_on_one_file() {
+        QFETCH(Entry, entry);
+        QFETCH(QString, reason);
         WindowFixture f;
         const QString path = f.load(copies({{"tagged.mp3", "a.mp3"}})).first();
-        const QString fake = f.ws.file("fake.png");
-        fixtures::write(fake, "no picture in here");
+        const QString image = f.ws.file("art.jpg");
+        image_entries::make(entry, image);
+        const QByteArray before = fixtures::read(path);
         f.click_row(0);
-        drop(f.w().cover_label, fake);
-        QCOMPARE(cover_on_disk(path), std::optional<QByteArray>("no picture in here"));
-        QCOMPARE(f.status(), QString("Cover art added to a.mp3"));
+        CapturedLines diagnostics;
+        {
+            const Watchdog watchdog(30);
+            drop(f.w().cover_label, image);
+        }
+        QCOMPARE(diagnostics.lines(),
+                 QStringList{QString("Error adding cover art: %1: '%2'").arg(reason, image)});
+        QCOMPARE(f.prompts.boxes().size(), 1);
+        QCOMPARE(f.prompts.boxes()[0].kind, QString("critical"));
+        QCOMPARE(f.prompts.boxes()[0].text, QString("Failed to add cover art."));
+        QCOMPARE(fixtures::read(path), before);
+        QCOMPARE(external::mutagen_read(path)["pictures"].toInt(), 1);
+        QVERIFY(shows_picture(f.w()));
+    }
+
+    void hostile_drop_on_a_batch_data() {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<QString>("reason");
+        image_entries::add_hostile_rows();
+    }
+    void hostile_drop_on_a_batch() {
+        QFETCH(Entry, entry);
+        QFETCH(QString, reason);
+        WindowFixture f;
+        const QStringList paths =
+            f.load(copies({{"tagged.mp3", "a.mp3"}, {"tagged.flac", "b.flac"}}));
+        const QString image = f.ws.file("art.png");
+        image_entries::make(entry, image);
+        const QByteArray before_flac = fixtures::read(paths[1]);
+        f.w().select_all_files();
+        f.prompts.answers.push_back(QMessageBox::Yes);
+        CapturedCout out;
+        {
+            const Watchdog watchdog(30);
+            drop(f.w().cover_label, image);
+        }
+        const QString why = QString("%1: '%2'").arg(reason, image);
+        QCOMPARE(out.lines(), (QStringList{"Error adding cover art to a.mp3: " + why,
+                                           "Error adding cover art to b.flac: " + why}));
+        QCOMPARE(f.status(), QString("Cover art added to 0 files"));
         QCOMPARE(f.w().cover_label->text(), QString("No cover art"));
-        QCOMPARE(f.w().cover_info_label->text(), QString());
-        // A cover that cannot be shown cannot be saved or removed from the view.
-        QVERIFY(!f.w().cover_label->context_menu());
+        QCOMPARE(fixtures::read(paths[1]), before_flac);
+        for (const QString& p : paths)
+            QCOMPARE(external::mutagen_read(p)["pictures"].toInt(), 1);
     }
 
     void drop_on_a_batch() {

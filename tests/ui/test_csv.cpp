@@ -87,17 +87,25 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(f.ws.file("c.png")) && !QFile::exists(f.ws.file("c.jpg")));
     }
 
+    // A link that leads nowhere is asked about in the same question as a file.
     void existing_images_data() {
         QTest::addColumn<bool>("replace");
-        QTest::newRow("No keeps them") << false;
-        QTest::newRow("Yes replaces them") << true;
+        QTest::addColumn<bool>("b_link"); // b.png a link to nothing rather than a file
+        QTest::newRow("No keeps them") << false << false;
+        QTest::newRow("Yes replaces them") << true << false;
+        QTest::newRow("No keeps a link to nothing") << false << true;
+        QTest::newRow("Yes replaces a link to nothing") << true << true;
     }
     void existing_images() {
         QFETCH(bool, replace);
+        QFETCH(bool, b_link);
         WindowFixture f;
         load_three(f);
         fixtures::write(f.ws.file("a.jpg"), "mine");
-        fixtures::write(f.ws.file("b.png"), "mine too");
+        if (b_link)
+            QVERIFY(QFile::link(f.ws.file("gone.png"), f.ws.file("b.png")));
+        else
+            fixtures::write(f.ws.file("b.png"), "mine too");
         f.prompts.answers.push_back(replace ? QMessageBox::Yes : QMessageBox::No);
         export_to(f, f.ws.file("out.csv"));
         QCOMPARE(f.prompts.boxes().size(), 1); // asked once for both
@@ -107,13 +115,18 @@ private Q_SLOTS:
         QCOMPARE(question.default_button, QMessageBox::No);
         QVERIFY(question.text.contains("a.jpg\nb.png"));
         QVERIFY(QFile::exists(f.ws.file("out.csv")));
+        QVERIFY(!QFile::exists(f.ws.file("gone.png")));
         if (replace) {
             QCOMPARE(read_bytes(f.ws.file("a.jpg")), *cover_on_disk(f.ws.file("a.mp3")));
+            QCOMPARE(read_bytes(f.ws.file("b.png")), *cover_on_disk(f.ws.file("b.flac")));
             QCOMPARE(f.status(),
                      QString("Exported tags from 3 file(s) to out.csv (cover art: 2 files)"));
         } else {
             QCOMPARE(read_bytes(f.ws.file("a.jpg")), QByteArray("mine"));
-            QCOMPARE(read_bytes(f.ws.file("b.png")), QByteArray("mine too"));
+            if (b_link)
+                QCOMPARE(QFileInfo(f.ws.file("b.png")).symLinkTarget(), f.ws.file("gone.png"));
+            else
+                QCOMPARE(read_bytes(f.ws.file("b.png")), QByteArray("mine too"));
             QCOMPARE(f.status(), QString("Exported tags from 3 file(s) to out.csv; existing "
                                          "images not replaced: a.jpg, b.png"));
         }
