@@ -12,6 +12,52 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// The options the application object takes out of the arguments for Qt itself (its platform,
+// style, X11 and debugging options). Qt accepts them with one dash or two, and the ones with
+// a value also as -name=value.
+const char* const QT_OPTIONS_WITH_VALUE[] = {"platform",        "platformpluginpath",
+                                             "platformtheme",   "plugin",
+                                             "qwindowgeometry", "qwindowtitle",
+                                             "qwindowicon",     "geometry",
+                                             "title",           "icon",
+                                             "display",         "name",
+                                             "visual",          "session",
+                                             "style",           "stylesheet",
+                                             "qmljsdebugger"};
+const char* const QT_SWITCHES[] = {"reverse", "testability", "widgetcount", "qdevel",
+                                   "qdebug",  "nograb",      "dograb",      "sync"};
+
+// The arguments as they will be once Qt has taken its own options out.
+QStringList without_qt_options(const QStringList& arguments) {
+    QStringList out;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (i == 0 || arg == "--" || !arg.startsWith('-')) {
+            out << arg;
+            if (arg == "--")
+                return out + arguments.mid(i + 1);
+            continue;
+        }
+        const QString name = arg.mid(arg.startsWith("--") ? 2 : 1);
+        bool taken = false;
+        for (const char* option : QT_SWITCHES)
+            taken = taken || name == QLatin1String(option);
+        for (const char* option : QT_OPTIONS_WITH_VALUE) {
+            if (name.startsWith(QLatin1String(option) + '=')) {
+                taken = true;
+            } else if (name == QLatin1String(option) && i + 1 < arguments.size()) {
+                taken = true;
+                ++i;
+            }
+            if (taken)
+                break;
+        }
+        if (!taken)
+            out << arg;
+    }
+    return out;
+}
+
 } // namespace
 
 CommandLine parse_command_line(const QStringList& arguments) {
@@ -77,9 +123,10 @@ std::optional<int> answer_before_application(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine command = parse_command_line(arguments);
-    if (command.action == CommandLine::Action::Help ||
-        command.action == CommandLine::Action::Version)
+    // Without a display the application object cannot be made at all, so an option the
+    // program does not know is answered here too, once Qt's own are set aside.
+    const CommandLine command = parse_command_line(without_qt_options(arguments));
+    if (command.action != CommandLine::Action::Open)
         return answer_command_line(command);
     return std::nullopt;
 }

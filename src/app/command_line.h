@@ -25,8 +25,8 @@ QString command_line_version();
 // gives the exit status.
 int answer_command_line(const CommandLine& command);
 
-// Help and version need no display, so they are answered from argv before the application
-// object connects to one. Anything this cannot settle yet (an option that may be one of Qt's
-// own, such as -style) waits for the parse after Qt has taken its options out. Gives the exit
-// status when it answered.
+// Help, version and options the program does not know need no display, so they are answered
+// from argv before the application object connects to one; Qt's own options (-style NAME,
+// -platform NAME, ...) are set aside for that, as Qt will take them out. Gives the exit status
+// when it answered.
 std::optional<int> answer_before_application(int argc, char** argv);

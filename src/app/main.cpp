@@ -1,6 +1,7 @@
 #include "app_identity.h"
 #include "command_line.h"
 #include "model/audio_paths.h"
+#include "model/local_names.h"
 #include "ui/corvanel.h"
 #include "ui/safe_application.h"
 
@@ -31,7 +32,9 @@ int main(int argc, char** argv) {
         return *status;
     try {
         SafeApplication app(argc, argv);
-        const CommandLine command = parse_command_line(app.arguments());
+        // Read from the bytes Qt left in argv once it took its own options out: a name that is
+        // not valid UTF-8 stays apart from the file its decoded text would name.
+        const CommandLine command = parse_command_line(arguments_from_argv(argc, argv, 0));
         if (command.action != CommandLine::Action::Open)
             return answer_command_line(command);
         set_application_identity(app);

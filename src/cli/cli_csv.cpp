@@ -6,6 +6,7 @@
 #include "edit/csv_exchange.h"
 #include "model/audio_file.h"
 #include "model/diagnostics.h"
+#include "model/local_names.h"
 #include "model/tag_vocabulary.h"
 #include "tools/csv_codec.h"
 #include "tools/csv_tags.h"
@@ -25,7 +26,7 @@ bool open_all(const QStringList& paths, std::vector<std::unique_ptr<AudioFile>>*
         try {
             files->push_back(std::make_unique<AudioFile>(path));
         } catch (const AudioFileError& e) {
-            cli_err(QStringLiteral("%1: %2").arg(path, e.text));
+            cli_err(QStringLiteral("%1: %2").arg(shown_path(path), e.text));
             ok = false;
         }
     }
@@ -57,6 +58,8 @@ int cli_csv_export(const QStringList& arguments) {
         cli_err("usage: corvanel-cli csv-export [--force] OUT.csv FILE...");
         return 1;
     }
+    if (name_refused(args.first()))
+        return 1;
     set_diagnostic_stream(stderr);
     std::vector<std::unique_ptr<AudioFile>> files;
     if (!open_all(args.mid(1), &files))
@@ -110,6 +113,8 @@ int cli_csv_import(const QStringList& arguments) {
         cli_err("usage: corvanel-cli csv-import [--dry-run] [--id3v2 3|4] CSV FILE...");
         return 1;
     }
+    if (name_refused(args.first()))
+        return 1;
     set_diagnostic_stream(stderr);
     std::vector<std::unique_ptr<AudioFile>> files;
     if (!open_all(args.mid(1), &files))

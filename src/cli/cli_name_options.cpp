@@ -3,6 +3,8 @@
 #include "cli.h"
 #include "cli_options.h"
 
+#include "model/local_names.h"
+
 namespace {
 
 bool take_int(const QStringList& args, int* i, const QString& option, int low, int high, int* out) {
@@ -33,7 +35,7 @@ bool parse_name_options(const QStringList& args, int accepted, NameVerbOptions* 
                     cli_err("--pattern takes a pattern");
                     return false;
                 }
-                out->pattern = args[++*i];
+                out->pattern = shown_path(args[++*i]);
                 out->has_pattern = true;
             } else if (a == "--id3v2" && (accepted & TakesVersion)) {
                 const int version = id3v2_version_named(args.value(*i + 1));
@@ -72,7 +74,7 @@ bool open_files(const QStringList& paths, std::vector<std::unique_ptr<AudioFile>
         try {
             files->push_back(std::make_unique<AudioFile>(path));
         } catch (const std::exception& e) {
-            cli_err(QStringLiteral("%1: %2").arg(path, failure_text(e)));
+            cli_err(QStringLiteral("%1: %2").arg(shown_path(path), failure_text(e)));
             return false;
         }
     }

@@ -1,5 +1,9 @@
 #include "cli_options.h"
 
+#include "cli.h"
+
+#include "model/local_names.h"
+
 bool take_options(const QStringList& args, const std::function<bool(int* i)>& take,
                   QStringList* files) {
     int i = 0;
@@ -9,12 +13,23 @@ bool take_options(const QStringList& args, const std::function<bool(int* i)>& ta
             ++i;
             break;
         }
-        if (!a.startsWith("--"))
+        if (!shown_path(a).startsWith("--"))
             break;
+        if (is_refused_path(a)) {
+            cli_err(QStringLiteral("unknown option: %1").arg(shown_path(a)));
+            return false;
+        }
         if (!take(&i))
             return false;
     }
     *files = args.mid(i);
+    return true;
+}
+
+bool name_refused(const QString& path) {
+    if (!is_refused_path(path))
+        return false;
+    cli_err(QStringLiteral("%1: %2").arg(shown_path(path), not_utf8_reason()));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "model/audio_file.h"
 #include "model/cover_image.h"
 #include "model/diagnostics.h"
+#include "model/local_names.h"
 #include "model/parallel_loader.h"
 #include "model/tag_vocabulary.h"
 
@@ -95,7 +96,7 @@ int cli_show(const QStringList& given) {
             return;
         }
         cli_out(JsonLine()
-                    .str("path", result.path)
+                    .str("path", shown_path(result.path))
                     .boolean("ok", false)
                     .str("error", result.error)
                     .text());

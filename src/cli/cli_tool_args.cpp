@@ -6,6 +6,7 @@
 
 #include "edit/tool_plans.h"
 #include "model/diagnostics.h"
+#include "model/local_names.h"
 #include "model/tag_vocabulary.h"
 #include "tools/text_changes.h"
 
@@ -35,7 +36,7 @@ bool parse_tool_args(const QStringList& args, const QSet<QString>& flags,
                        valued.contains(a)) {
                 if (*i + 1 >= args.size())
                     return refuse(QStringLiteral("%1 takes a value").arg(a), usage);
-                const QString value = args[++*i];
+                const QString value = shown_path(args[++*i]);
                 if (a == "--id3v2") {
                     const int version = id3v2_version_named(value);
                     if (version == 0)

@@ -1,5 +1,8 @@
 #include "cli.h"
+#include "cli_options.h"
 #include "json_line.h"
+
+#include "model/local_names.h"
 
 #include "web/web_parse_json.h"
 
@@ -27,13 +30,15 @@ int cli_web_parse(const QStringList& arguments) {
     QStringList args = arguments;
     QString address;
     if (args.size() >= 2 && args.first() == "--address") {
-        address = args[1];
+        address = shown_path(args[1]);
         args = args.mid(2);
     }
     if (args.size() != 1) {
         cli_err("usage: corvanel-cli web-parse [--address URL] FILE");
         return 1;
     }
+    if (name_refused(args.first()))
+        return 1;
     QFile file(args.first());
     if (!file.open(QIODevice::ReadOnly)) {
         cli_out(JsonLine()

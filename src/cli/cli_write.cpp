@@ -3,6 +3,7 @@
 
 #include "model/audio_file.h"
 #include "model/diagnostics.h"
+#include "model/local_names.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -47,7 +48,8 @@ int cli_set(const QStringList& arguments) {
     }
     // Every pair is checked before anything is written.
     QVector<QPair<QString, QString>> pairs;
-    for (const QString& pair : args.mid(1)) {
+    for (const QString& given : args.mid(1)) {
+        const QString pair = shown_path(given); // a value, not a name
         const int eq = pair.indexOf('=');
         if (eq <= 0) {
             cli_err(QStringLiteral("not KEY=VALUE: %1").arg(pair));
@@ -82,6 +84,8 @@ int cli_cover(const QStringList& arguments) {
         cli_err(usage);
         return 1;
     }
+    if (takes_operand && name_refused(args[2]))
+        return 1;
     set_diagnostic_stream(stderr);
     try {
         AudioFile file(args.first());

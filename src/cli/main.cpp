@@ -2,6 +2,8 @@
 
 #include "cli.h"
 
+#include "model/local_names.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -47,12 +49,14 @@ void cli_err(const QString& line) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Read from argv's bytes: a name that is not valid UTF-8 must not become the text of
+    // another file's name; each verb refuses it where it takes a file.
+    QStringList args = arguments_from_argv(argc, argv, 1);
     if (args.isEmpty()) {
         std::fputs(USAGE, stderr);
         return 2;
     }
-    const QString verb = args.takeFirst();
+    const QString verb = shown_path(args.takeFirst());
     if (verb == "--help" || verb == "-h") {
         std::fputs(USAGE, stdout);
         return 0;

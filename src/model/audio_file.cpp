@@ -3,6 +3,7 @@
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
 #include "model/diagnostics.h"
+#include "model/local_names.h"
 #include "model/riff_info.h"
 #include "model/taglib_guard.h"
 #include "model/text_pool.h"
@@ -103,6 +104,10 @@ bool is_whole_number(const QString& value, long* out) {
 } // namespace
 
 AudioFile::AudioFile(const QString& path) : filepath(path) {
+    // Its text would name another file, or none: nothing is read or written through it.
+    if (is_refused_path(path))
+        throw AudioFileError(QStringLiteral("Failed to load %1: %2")
+                                 .arg(QFileInfo(shown_path(path)).fileName(), not_utf8_reason()));
     filename = QFileInfo(path).fileName();
     const int dot = filename.lastIndexOf('.');
     extension = dot >= 0 ? shared_extension(filename.mid(dot).toLower()) : QString();

@@ -1,6 +1,7 @@
 #include "model/parallel_loader.h"
 
 #include "model/audio_paths.h"
+#include "model/local_names.h"
 #include "model/text_pool.h"
 
 #include <QFileInfo>
@@ -139,7 +140,10 @@ LoadResult ParallelLoader::load_one(const QString& path, const Options& options)
             out.outcome = LoadResult::Outcome::Empty;
             return out;
         }
-        if (!QFileInfo::exists(path)) {
+        // A refused path is looked up by its bytes, and if it is there AudioFile says why it
+        // will not open it.
+        if (is_refused_path(path) ? path_kind(path) == PathKind::Missing
+                                  : !QFileInfo::exists(path)) {
             out.outcome = LoadResult::Outcome::Missing;
             return out;
         }

@@ -1,6 +1,7 @@
 #include "ui/corvanel.h"
 
 #include "model/audio_paths.h"
+#include "model/local_names.h"
 #include "model/natural_sort.h"
 #include "model/parallel_loader.h"
 #include "ui/dialogs/tool_report.h"
@@ -23,7 +24,7 @@
 namespace {
 // "{file name}: {reason}", the reason without the "Failed to load {file name}: " it came with.
 QString load_failure_line(const QString& path, const QString& error) {
-    const QString name = QFileInfo(path).fileName();
+    const QString name = QFileInfo(shown_path(path)).fileName();
     const QString prefix = QString("Failed to load %1: ").arg(name);
     return name + ": " + (error.startsWith(prefix) ? error.mid(prefix.size()) : error);
 }
@@ -112,15 +113,20 @@ void Corvanel::load_files(const QStringList& given) {
 }
 
 void Corvanel::add_files() {
-    const QStringList files =
+    QStringList files =
         prompts().open_file_names(this, "Select Audio Files", QString(),
                                   "Audio Files (*.wav *.flac *.m4a *.mp3);;All Files (*.*)");
+    // The dialog hands over decoded names; one that may stand for a name that is not valid
+    // UTF-8 is refused when loading rather than opened as its lookalike.
+    for (QString& file : files)
+        file = path_from_decoded_text(file);
     if (!files.isEmpty())
         load_files(files);
 }
 
 void Corvanel::add_folder() {
-    const QString folder = prompts().existing_directory(this, "Select Folder", QString());
+    const QString folder =
+        path_from_decoded_text(prompts().existing_directory(this, "Select Folder", QString()));
     if (folder.isEmpty())
         return;
     const QStringList files = audio_files_in_folder(folder);
@@ -141,20 +147,23 @@ void Corvanel::dragEnterEvent(QDragEnterEvent* event) {
 void Corvanel::dropEvent(QDropEvent* event) {
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls()) {
-        QString path = url.toLocalFile();
-        if (path.isEmpty() || !QFileInfo::exists(path)) {
+        // Read from the URL's bytes: a name that is not valid UTF-8 is kept apart from the
+        // file its decoded text would name.
+        QString path = path_from_file_url(url);
+        if (path_kind(path) == PathKind::Missing) {
             // Some sources send drive paths that toLocalFile does not take apart.
-            const QString text = url.toString();
+            const QString text = url.toString(QUrl::FullyEncoded);
             if (text.startsWith("file:///")) {
-                const QString decoded = QUrl::fromPercentEncoding(text.mid(8).toUtf8());
-                if (QFileInfo::exists(decoded))
+                const QString decoded =
+                    path_from_local_bytes(QByteArray::fromPercentEncoding(text.mid(8).toUtf8()));
+                if (path_kind(decoded) != PathKind::Missing)
                     path = decoded;
             }
         }
-        if (path.isEmpty() || !QFileInfo::exists(path))
+        if (path_kind(path) == PathKind::Missing)
             continue;
         path = _resolve_long_path(path);
-        if (QFileInfo(path).isDir())
+        if (path_kind(path) == PathKind::Folder)
             paths << audio_files_in_folder(path);
         else
             paths << path;

@@ -43,13 +43,13 @@ QProcessEnvironment offscreen(const QTemporaryDir& runtime) {
     return env;
 }
 
-// As in a terminal without a desktop session: a window program that tried to reach a display
-// here would abort.
+// As in a terminal without a desktop session, where Qt picks its default platform: a window
+// program that tried to reach a display here would abort.
 QProcessEnvironment no_display() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("QT_QPA_PLATFORM");
     return env;
 }
 
@@ -128,6 +128,17 @@ private Q_SLOTS:
         QTest::newRow("unknown option") << QStringList{"--bogus"} << true << 1 << QString();
         QTest::newRow("unknown option among files")
             << QStringList{"a.mp3", "--bogus", "b.flac"} << true << 1 << QString();
+        QTest::newRow("unknown option without a display")
+            << QStringList{"--bogus"} << false << 1 << QString();
+        QTest::newRow("unknown option among files without a display")
+            << QStringList{"a.mp3", "--bogus", "b.flac"} << false << 1 << QString();
+        // Qt's own options, with or without their values, are not the program's to refuse.
+        QTest::newRow("unknown option after Qt's own, without a display")
+            << QStringList{"-style", "fusion", "-platform", "xcb", "-reverse", "--bogus"} << false
+            << 1 << QString();
+        QTest::newRow("help after Qt's own, without a display")
+            << QStringList{"--style", "fusion", "-reverse", "--help"} << false << 0
+            << command_line_help();
     }
     void answers_without_a_window() {
         QFETCH(QStringList, args);

@@ -139,7 +139,7 @@ private Q_SLOTS:
     }
 
     // A line break in a name is just a character; a name that is not valid UTF-8 cannot be
-    // listed or opened by a decoded name, so that file stays out of the list, untouched.
+    // opened by a decoded name, so that file is reported and stays out of the list, untouched.
     void odd_names_on_disk() {
         WindowFixture fx;
         const QString newline = fx.ws.copy("tagged.mp3", "line\nbreak.mp3");
@@ -152,11 +152,15 @@ private Q_SLOTS:
             raw.constData(), [](const char* path) { ::unlink(path); });
         fx.ws.copy("tagged.mp3", "also.mp3");
         write_tags(fx.ws.file("also.mp3"), {{"title", "Also"}});
-        // A folder walk does not see it at all.
+        // A folder walk finds it by its bytes and hands it on refused; loading reports it.
         const QStringList found = audio_files_in_folder(fx.ws.root(), true);
-        QCOMPARE(found.size(), 2);
+        QCOMPARE(found.size(), 3);
         fx.w().load_files(found);
         QCOMPARE(fx.names_in_list(), (QStringList{"also.mp3", "line\nbreak.mp3"}));
+        QCOMPARE(fx.prompts.boxes().size(), 1);
+        QVERIFY2(fx.prompts.boxes()[0].text.contains(QFile::decodeName("bad\xff.mp3") +
+                                                     ": the file name is not valid UTF-8"),
+                 qPrintable(fx.prompts.boxes()[0].text));
 
         FileRenameDialog dialog(fx.w().audio_files, &fx.w());
         dialog.set_pattern("{title}");
