@@ -1,8 +1,9 @@
 #include "model/file_commit.h"
 
 #include "model/save_stream.h"
+#include "model/written_path.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -230,11 +231,10 @@ qint64 first_change(SaveStream& s) {
 // nothing behind; otherwise it is a hidden file, removed unless kept.
 class TempFile {
 public:
-    explicit TempFile(const QString& original) {
-        const QFileInfo fi(original);
-        _pattern = QFile::encodeName(fi.absolutePath() + "/." + fi.fileName() + ".corvanel-");
-        _fd = ::open(QFile::encodeName(fi.absolutePath()).constData(),
-                     O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    TempFile(const QString& original, const QByteArray& real) {
+        _pattern = companion_path(real, "");
+        const QByteArray folder = real.left(real.lastIndexOf('/') + 1);
+        _fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (_fd >= 0)
             return;
         _path = _pattern + "XXXXXX";
@@ -348,19 +348,22 @@ CommitResult commit_save(SaveStream& s) {
     const QString& path = s.path();
     if (!s.changed())
         return CommitResult{};
+    // Through a symbolic link, the file it leads to is the one written, and the new file
+    // goes beside it: renaming over the link would leave the target as it was.
+    const QByteArray real = written_path(path);
     struct stat st {};
     if (::fstat(s.original_file().handle(), &st) != 0)
         fail_errno("cannot read", path);
     // The name must still lead to the file that was read: writing over anything else would
     // mix two files.
     struct stat now {};
-    if (::stat(QFile::encodeName(path).constData(), &now) != 0)
+    if (::stat(real.constData(), &now) != 0)
         fail_errno("cannot write", path);
     if (now.st_dev != st.st_dev || now.st_ino != st.st_ino || now.st_size != s.original_size())
         fail(QStringLiteral("'%1' changed on disk while it was being saved").arg(path));
 
     if (!needs_new_file(s)) {
-        Descriptor fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC));
+        Descriptor fd(::open(real.constData(), O_WRONLY | O_CLOEXEC));
         if (fd.get() < 0)
             fail_errno("cannot write", path);
         const CommitResult result = write_in_place(s, fd.get());
@@ -369,21 +372,21 @@ CommitResult commit_save(SaveStream& s) {
         return result;
     }
 
-    TempFile tmp(path);
+    TempFile tmp(path, real);
     fill_temp(s, tmp, st);
     if (!tmp.name())
         fail_errno("cannot write a new copy of", path);
     if (st.st_nlink <= 1) {
         if (tmp.close() != 0)
             fail_errno("cannot write a new copy of", path);
-        if (::rename(tmp.native(), QFile::encodeName(path).constData()) != 0)
+        if (::rename(tmp.native(), real.constData()) != 0)
             fail_errno("cannot replace", path);
         tmp.keep(); // it is the file now
         return CommitResult{CommitKind::Replaced, s.size()};
     }
 
     // Hard links: the same inode takes the new content, from the first changed byte on.
-    Descriptor fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC));
+    Descriptor fd(::open(real.constData(), O_WRONLY | O_CLOEXEC));
     if (fd.get() < 0)
         fail_errno("cannot write", path);
     if (!reserve(fd.get(), s.original_size(), s.size() - s.original_size(), true))

@@ -18,6 +18,9 @@
 //   copied back over the original from the first changed byte on, synced, and only then
 //   is the temporary file removed. An interruption during that copy leaves the complete
 //   new content in the temporary file beside it.
+// - A name that is a symbolic link (or a chain of them) is written where it leads
+//   (written_path.h): the real file changes, any new file goes beside it, and the link
+//   stays a link.
 //
 // Throws std::runtime_error with a reason a user can act on; on failure the original is
 // as it was and no temporary file is left (the one exception being a failed copy-back,
