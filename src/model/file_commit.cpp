@@ -1,6 +1,7 @@
 #include "model/file_commit.h"
 
 #include "model/save_stream.h"
+#include "model/write_journal.h"
 #include "model/written_path.h"
 
 #include <QFile>
@@ -303,7 +304,7 @@ void fill_temp(SaveStream& s, TempFile& tmp, const struct stat& st) {
         fail_errno("cannot write a new copy of", path);
 }
 
-CommitResult write_in_place(SaveStream& s, int fd) {
+CommitResult write_in_place(SaveStream& s, const QByteArray& real, int fd) {
     const QString& path = s.path();
     std::vector<Span> spans;
     // A long write can be cut short between two pages by a kill: the part past the old end
@@ -316,12 +317,28 @@ CommitResult write_in_place(SaveStream& s, int fd) {
             spans.push_back(sp);
         }
     }
-    if (!reserve(fd, s.original_size(), s.size() - s.original_size(), true))
-        fail_errno("not enough room to write", path);
-    // What the writes cover, so that a write failing half-way can be taken back.
+    // What the writes cover, so that a write failing half-way can be taken back, and a
+    // write cut short by a kill too, by the next load (write_journal.h).
     std::vector<QByteArray> before;
-    for (const Span& sp : spans)
+    std::vector<JournalSpan> undo;
+    for (const Span& sp : spans) {
         before.push_back(s.read_original(sp.from, sp.to - sp.from));
+        if (sp.from < s.original_size())
+            undo.push_back(
+                JournalSpan{sp.from, before.back(), s.read_at(sp.from, sp.to - sp.from)});
+    }
+    if (s.size() < s.original_size())
+        undo.push_back(
+            JournalSpan{s.size(), s.read_original(s.size(), s.original_size() - s.size()), {}});
+    WriteJournal journal(path, real, fd, s.original_size(), s.size(), undo);
+    // A folder that takes no new file (a locked folder, a full disk) gets no journal: the
+    // save still goes in place, as a save that fits always could there, and only a kill in
+    // the middle of a write longer than a page can then cut it.
+    if (!reserve(fd, s.original_size(), s.size() - s.original_size(), true)) {
+        const int err = errno;
+        journal.remove();
+        fail_errno("not enough room to write", path, err);
+    }
     qint64 written = 0;
     // Latest first: bytes past the old end are invisible until the header that points at
     // them changes, and that header comes before them.
@@ -330,15 +347,20 @@ CommitResult write_in_place(SaveStream& s, int fd) {
         if (bytes.size() != spans[i].to - spans[i].from ||
             !write_all(fd, bytes.constData(), bytes.size(), spans[i].from)) {
             const int err = errno;
+            bool restored = true;
             for (size_t j = spans.size(); j-- > i;)
-                (void)write_all(fd, before[j].constData(), before[j].size(), spans[j].from);
-            (void)::ftruncate(fd, off_t(s.original_size()));
+                restored = write_all(fd, before[j].constData(), before[j].size(), spans[j].from) &&
+                           restored;
+            restored = ::ftruncate(fd, off_t(s.original_size())) == 0 && restored;
+            if (restored) // otherwise the journal puts the rest back on the next load
+                journal.remove();
             fail_errno("cannot write", path, err);
         }
         written += bytes.size();
     }
     if (s.size() < s.original_size() && ::ftruncate(fd, off_t(s.size())) != 0)
-        fail_errno("cannot shorten", path);
+        fail_errno("cannot shorten", path); // the journal puts the old content back
+    journal.remove();
     return CommitResult{CommitKind::InPlace, written};
 }
 
@@ -366,7 +388,7 @@ CommitResult commit_save(SaveStream& s) {
         Descriptor fd(::open(real.constData(), O_WRONLY | O_CLOEXEC));
         if (fd.get() < 0)
             fail_errno("cannot write", path);
-        const CommitResult result = write_in_place(s, fd.get());
+        const CommitResult result = write_in_place(s, real, fd.get());
         if (fd.close() != 0)
             fail_errno("cannot write", path);
         return result;

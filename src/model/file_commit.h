@@ -9,6 +9,10 @@
 //   region last. The audio is never written. No fsync: a tag write is a few KiB that the
 //   kernel writes back within seconds, and waiting for the disk on every file would cost
 //   more than the whole save of a file that fits (measured: 4 ms against well under 1 ms).
+//   A kill stops a write between two pages, so the bytes about to change go first to a
+//   hidden journal beside the file (where its folder takes new files), removed after the
+//   last write; the next load or save of a file whose save was killed half-way puts the
+//   old bytes back (write_journal.h).
 // - Otherwise the whole new content goes to a temporary file in the same folder (the
 //   unchanged ranges copied inside the kernel), which takes over mode, owner and group,
 //   is synced to disk and renamed over the original: the file on disk is always either
