@@ -5,7 +5,6 @@
 #include "model/written_path.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <stdexcept>
@@ -17,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -227,28 +227,46 @@ qint64 first_change(SaveStream& s) {
     return first;
 }
 
-// The new content's file beside the original. Where the file system allows, it has no name
-// until it is about to replace the original, so a save killed while writing it leaves
-// nothing behind; otherwise it is a hidden file, removed unless kept.
+QString busy_text(const QString& path) {
+    return QStringLiteral("'%1' is being saved by another program; try again when it is done")
+        .arg(path);
+}
+
+// The new content's file beside the original, under the one hidden name this program gives
+// it for that file, and locked for as long as its save runs. Where the file system allows,
+// it has no name until it is about to replace the original, so a save killed while writing
+// it leaves nothing behind; a save killed between naming and renaming it leaves it, and the
+// next save removes it (remove_leftover).
 class TempFile {
 public:
-    TempFile(const QString& original, const QByteArray& real) {
-        _pattern = companion_path(real, "");
-        const QByteArray folder = real.left(real.lastIndexOf('/') + 1);
+    TempFile(const QString& original, const QByteArray& real)
+        : _original(original), _wanted(companion_path(real, "new")) {
+        const QByteArray folder = _wanted.left(_wanted.lastIndexOf('/') + 1);
         _fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (_fd >= 0)
-            return;
-        _path = _pattern + "XXXXXX";
-        _fd = ::mkostemp(_path.data(), O_CLOEXEC);
+        if (_fd < 0) {
+            _fd = ::open(_wanted.constData(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC,
+                         0600);
+            if (_fd < 0 && errno == EEXIST)
+                fail(busy_text(original));
+            if (_fd >= 0)
+                _path = _wanted;
+        }
         if (_fd < 0)
             fail(QStringLiteral("cannot create a temporary file beside '%1': %2")
                      .arg(original, errno_text(errno)));
+        // The lock lives on a second descriptor, so that closing the first to see its
+        // error does not give the name up to another save before the rename.
+        _lock = ::dup(_fd);
+        if (_lock >= 0)
+            (void)::flock(_lock, LOCK_EX);
     }
     ~TempFile() {
         if (_fd >= 0)
             ::close(_fd);
         if (!_kept && !_path.isEmpty())
             ::unlink(_path.constData());
+        if (_lock >= 0)
+            ::close(_lock);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -259,18 +277,14 @@ public:
         if (!_path.isEmpty())
             return true;
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(_fd);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray candidate =
-                _pattern + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
-            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(),
-                         AT_SYMLINK_FOLLOW) == 0) {
-                _path = candidate;
-                return true;
-            }
-            if (errno != EEXIST)
-                return false;
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, _wanted.constData(),
+                     AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST)
+                fail(busy_text(_original));
+            return false;
         }
-        return false;
+        _path = _wanted;
+        return true;
     }
     const char* native() const { return _path.constData(); }
     int close() {
@@ -281,11 +295,35 @@ public:
     void keep() { _kept = true; }
 
 private:
-    QByteArray _pattern;
+    QString _original;
+    QByteArray _wanted;
     QByteArray _path;
     int _fd = -1;
+    int _lock = -1;
     bool _kept = false;
 };
+
+// A save killed between naming its new file and renaming it leaves that file beside the
+// original. Its name says whose it is; its lock says whether its save still runs.
+void remove_leftover(const QString& path, const QByteArray& real, const struct stat& st) {
+    const QByteArray name = companion_path(real, "new");
+    Descriptor fd(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0)
+        return; // none (or unreadable: naming the new file then says what is wrong)
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        fail(busy_text(path));
+    // A hard-linked file's new content waits there while it is copied back: when that was
+    // cut short, it is the one whole copy, and the user was told where it is.
+    if (st.st_nlink > 1)
+        fail(QStringLiteral("'%1' holds the new content of an earlier save of '%2' that did not "
+                            "finish; move it away or remove it, then save again")
+                 .arg(QFile::decodeName(name), path));
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd.get(), &held) == 0 && ::lstat(name.constData(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        (void)::unlink(name.constData());
+}
 
 // The new content in full, in a temporary file that carries the original's mode, owner and
 // group and is on disk before anyone can rename it or copy from it.
@@ -383,6 +421,7 @@ CommitResult commit_save(SaveStream& s) {
         fail_errno("cannot write", path);
     if (now.st_dev != st.st_dev || now.st_ino != st.st_ino || now.st_size != s.original_size())
         fail(QStringLiteral("'%1' changed on disk while it was being saved").arg(path));
+    remove_leftover(path, real, st);
 
     if (!needs_new_file(s)) {
         Descriptor fd(::open(real.constData(), O_WRONLY | O_CLOEXEC));

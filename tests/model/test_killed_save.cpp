@@ -49,6 +49,12 @@ extern "C" ssize_t pwrite(int fd, const void* data, size_t length, off_t offset)
     return ssize_t(::syscall(SYS_pwrite64, fd, data, length, offset));
 }
 
+extern "C" int rename(const char* from, const char* to) {
+    if (kill_at_rename)
+        ::raise(SIGKILL);
+    return int(::syscall(SYS_rename, from, to));
+}
+
 namespace {
 
 ino_t inode_of(const QString& path) {
@@ -120,6 +126,8 @@ private Q_SLOTS:
     void write_cut_between_pages_is_undone();
     void journal_applies_only_to_what_its_save_left_data();
     void journal_applies_only_to_what_its_save_left();
+    void leftover_new_file_is_removed_by_the_next_save();
+    void a_running_save_is_never_undone();
 };
 
 void TestKilledSave::write_cut_between_pages_is_undone_data() {
@@ -245,6 +253,70 @@ void TestKilledSave::journal_applies_only_to_what_its_save_left() {
     QVERIFY2(roll_back_interrupted_write(path, &problem), qPrintable(problem));
     QVERIFY2(fixtures::read(path) == expected, "the file does not hold what it should");
     QCOMPARE(folder_entries(ws.root()), QStringList{"data.bin"});
+}
+
+// A kill between naming the new file and renaming it over the original leaves the new file;
+// the next save of that file removes it, and nothing that is not clearly that file's.
+void TestKilledSave::leftover_new_file_is_removed_by_the_next_save() {
+    fixtures::Workspace ws;
+    const QString path = ws.copy("tagged.mp3", "song.mp3");
+    const QStringList others = {".song.mp3.corvanel-new.keep", ".other.mp3.corvanel-new",
+                                "song.mp3.corvanel-new", ".song.mp3.corvanel-"};
+    for (const QString& name : others)
+        fixtures::write(ws.file(name), "not ours to remove");
+    const QByteArray before = fixtures::read(path);
+    QVERIFY2(save_in_killed_child(path, "Big", QString(20000, QLatin1Char('b')), false, true),
+             "the save did not go through a new file");
+    QCOMPARE(fixtures::read(path), before);
+    QStringList expected = others;
+    expected << "song.mp3";
+    expected.sort();
+    const QStringList after_kill = folder_entries(ws.root());
+    QCOMPARE(after_kill.size(), expected.size() + 1); // the leftover
+
+    AudioFile f(path);
+    f.set_tag("title", "Next save");
+    f.save();
+    QCOMPARE(folder_entries(ws.root()), expected);
+    QCOMPARE(mutagen_value(external::mutagen_read(path), TITLE_KEYS), QString("Next save"));
+}
+
+// A journal or a new file that another save holds right now is its own: a save of the same
+// file is refused with a reason and changes nothing, and a load reads the file as it is.
+void TestKilledSave::a_running_save_is_never_undone() {
+    fixtures::Workspace ws;
+    const QString path = ws.copy("tagged.mp3", "song.mp3");
+    const QByteArray before = fixtures::read(path);
+    for (const bool journal : {true, false}) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        std::unique_ptr<WriteJournal> held;
+        int held_new = -1;
+        if (journal) {
+            held = std::make_unique<WriteJournal>(path, written_path(path), fd, before.size(),
+                                                  before.size(), std::vector<JournalSpan>{});
+        } else {
+            const QByteArray name = companion_path(written_path(path), "new");
+            held_new = ::open(name.constData(), O_CREAT | O_RDWR, 0600);
+            QVERIFY(held_new >= 0 && ::flock(held_new, LOCK_EX) == 0);
+        }
+        AudioFile f(path);
+        f.set_tag("title", "Second program");
+        QString error;
+        try {
+            f.save();
+        } catch (const AudioFileError& e) {
+            error = e.text;
+        }
+        QVERIFY2(error.contains("being saved by another program"), qPrintable(error));
+        QCOMPARE(fixtures::read(path), before);
+        ::close(fd);
+        if (held_new >= 0)
+            ::close(held_new);
+        held.reset();
+        QFile::remove(QFile::decodeName(companion_path(written_path(path), "journal")));
+        QFile::remove(QFile::decodeName(companion_path(written_path(path), "new")));
+    }
 }
 
 QTEST_MAIN(TestKilledSave)
