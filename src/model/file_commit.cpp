@@ -374,7 +374,7 @@ CommitResult write_in_place(SaveStream& s, const QByteArray& real, int fd) {
     // the middle of a write longer than a page can then cut it.
     if (!reserve(fd, s.original_size(), s.size() - s.original_size(), true)) {
         const int err = errno;
-        journal.remove();
+        journal.discard();
         fail_errno("not enough room to write", path, err);
     }
     qint64 written = 0;
@@ -391,7 +391,7 @@ CommitResult write_in_place(SaveStream& s, const QByteArray& real, int fd) {
                            restored;
             restored = ::ftruncate(fd, off_t(s.original_size())) == 0 && restored;
             if (restored) // otherwise the journal puts the rest back on the next load
-                journal.remove();
+                journal.discard();
             fail_errno("cannot write", path, err);
         }
         written += bytes.size();

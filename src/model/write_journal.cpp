@@ -11,6 +11,7 @@ WriteJournal::WriteJournal(const QString&, const QByteArray&, int, qint64, qint6
                            const std::vector<JournalSpan>&) {}
 WriteJournal::~WriteJournal() = default;
 void WriteJournal::remove() {}
+void WriteJournal::discard() noexcept {}
 bool roll_back_interrupted_write(const QString&, QString*) {
     return true;
 }
@@ -167,6 +168,13 @@ bool as_left_by_the_save(int fd, const Record& r, const struct stat& st) {
     return true;
 }
 
+// The folder takes no new file (no permission, a locked folder, a full disk), or the name
+// is too long to have a journal beside it: the save goes on without one (see the header).
+bool no_room_for_a_journal(int err) {
+    return err == EACCES || err == EPERM || err == EROFS || err == ENOSPC || err == EDQUOT ||
+           err == ENAMETOOLONG;
+}
+
 // Opens an existing journal and takes its lock; -1 with errno ENOENT when there is none,
 // EWOULDBLOCK while its save runs.
 int open_locked(const QByteArray& name) {
@@ -215,21 +223,20 @@ WriteJournal::WriteJournal(const QString& path, const QByteArray& real, int fd,
         if (_fd < 0 && errno == EEXIST)
             fail(busy_text(path));
     }
-    if (_fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOSPC ||
-                    errno == EDQUOT)) {
+    if (_fd < 0 && no_room_for_a_journal(errno))
         return;
-    }
     if (_fd < 0)
         fail(QStringLiteral("cannot write beside '%1': %2").arg(path, errno_text(errno)));
-    const auto give_up = [&](int err) {
+    if (::flock(_fd, LOCK_EX) != 0 || !write_all(_fd, bytes.constData(), bytes.size(), 0)) {
+        const int err = errno;
         if (!unnamed)
             ::unlink(_name.constData());
         ::close(_fd);
         _fd = -1;
+        if (no_room_for_a_journal(err))
+            return;
         fail(QStringLiteral("cannot write beside '%1': %2").arg(path, errno_text(err)));
-    };
-    if (::flock(_fd, LOCK_EX) != 0 || !write_all(_fd, bytes.constData(), bytes.size(), 0))
-        give_up(errno);
+    }
     if (unnamed) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(_fd);
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, _name.constData(), AT_SYMLINK_FOLLOW) !=
@@ -239,6 +246,8 @@ WriteJournal::WriteJournal(const QString& path, const QByteArray& real, int fd,
             _fd = -1;
             if (err == EEXIST)
                 fail(busy_text(path));
+            if (no_room_for_a_journal(err))
+                return;
             fail(QStringLiteral("cannot write beside '%1': %2").arg(path, errno_text(err)));
         }
     }
@@ -259,6 +268,13 @@ void WriteJournal::remove() {
     _fd = -1;
 }
 
+void WriteJournal::discard() noexcept {
+    try {
+        remove();
+    } catch (const std::exception&) {
+    }
+}
+
 bool roll_back_interrupted_write(const QString& path, QString* problem) {
     // Every load asks, so the common case costs one lstat and one failed open: only a link
     // needs resolving, since a folder reached through links is still the same folder.
@@ -276,7 +292,7 @@ bool roll_back_interrupted_write(const QString& path, QString* problem) {
     const QByteArray name = companion_path(real, "journal");
     const int jfd = open_locked(name);
     if (jfd < 0) {
-        if (errno == ENOENT)
+        if (errno == ENOENT || errno == ENAMETOOLONG) // a name too long never has one
             return true;
         if (problem)
             *problem = errno == EWOULDBLOCK ? busy_text(path)

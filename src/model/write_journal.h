@@ -33,9 +33,10 @@ public:
     // takes it from `original_size` to `new_size` bytes (what is written past the old end
     // needs no record: it is cut off), and makes the record visible beside the file. Throws
     // std::runtime_error naming `path` when it cannot, except where the folder takes no new
-    // file at all (no permission, a full disk): the save goes on without a journal then, as
-    // refusing it would make a file that can be written unwritable, and only a kill in the
-    // middle of a write longer than a page can cut it.
+    // file at all (no permission, a full disk) or the name is too long to have one beside
+    // it: the save goes on without a journal then, as refusing it would make a file that
+    // can be written unwritable, and only a kill in the middle of a write longer than a
+    // page can cut it.
     WriteJournal(const QString& path, const QByteArray& real, int fd, qint64 original_size,
                  qint64 new_size, const std::vector<JournalSpan>& spans);
     ~WriteJournal(); // lets go of the lock; the journal itself stays unless removed
@@ -44,6 +45,9 @@ public:
 
     // Once the file is whole again (the new content written, or the old put back). Throws.
     void remove();
+    // The same on the way out of a failed save, whose own error is the one to report: a
+    // journal that stays is only undone again, harmlessly, by the next load.
+    void discard() noexcept;
 
 private:
     QString _path;

@@ -128,6 +128,7 @@ private Q_SLOTS:
     void journal_applies_only_to_what_its_save_left();
     void leftover_new_file_is_removed_by_the_next_save();
     void a_running_save_is_never_undone();
+    void name_too_long_for_a_journal_still_saves();
 };
 
 void TestKilledSave::write_cut_between_pages_is_undone_data() {
@@ -317,6 +318,34 @@ void TestKilledSave::a_running_save_is_never_undone() {
         QFile::remove(QFile::decodeName(companion_path(written_path(path), "journal")));
         QFile::remove(QFile::decodeName(companion_path(written_path(path), "new")));
     }
+}
+
+// A name within a byte or two of the system's limit leaves no room for the journal's longer
+// name: the save goes on without it, in place, as it always could.
+void TestKilledSave::name_too_long_for_a_journal_still_saves() {
+    fixtures::Workspace ws;
+    const QString name = QString(250, QLatin1Char('x')) + ".mp3";
+    const QString path = ws.file(name);
+    {
+        // Under a short name, which has room for the new file that leaves room in the tag.
+        AudioFile f(ws.copy("tagged.mp3", "short.mp3"));
+        f.set_tag("title", "Room left");
+        f.set_tag("comment", QString(9000, QLatin1Char('o')));
+        f.save();
+    }
+    QVERIFY(QFile::rename(ws.file("short.mp3"), path));
+    const ino_t inode = inode_of(path);
+    AudioFile f(path);
+    f.set_tag("title", "Long name");
+    f.set_tag("comment", QString(9000, QLatin1Char('n')));
+    try {
+        f.save();
+    } catch (const AudioFileError& e) {
+        QFAIL(qPrintable(e.text));
+    }
+    QCOMPARE(inode_of(path), inode);
+    QCOMPARE(mutagen_value(external::mutagen_read(path), TITLE_KEYS), QString("Long name"));
+    QCOMPARE(folder_entries(ws.root()), QStringList{name});
 }
 
 QTEST_MAIN(TestKilledSave)
