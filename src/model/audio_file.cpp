@@ -7,6 +7,7 @@
 #include "model/riff_info.h"
 #include "model/taglib_guard.h"
 #include "model/text_pool.h"
+#include "model/write_journal.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -143,6 +144,9 @@ void AudioFile::keep_cover_fingerprint(const QByteArray& fingerprint) {
 void AudioFile::load() {
     filename = QFileInfo(filepath).fileName();
     try {
+        // A save killed half-way is undone before the file is read; when that cannot be
+        // done now, the file reads as it is and its next save says why.
+        roll_back_interrupted_write(filepath);
         LoadedState state;
         if (extension == ".flac") {
             _format = Format::Flac;

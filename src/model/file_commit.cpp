@@ -1,9 +1,10 @@
 #include "model/file_commit.h"
 
 #include "model/save_stream.h"
+#include "model/write_journal.h"
+#include "model/written_path.h"
 
-#include <QFileInfo>
-#include <QRandomGenerator>
+#include <QFile>
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -225,29 +227,46 @@ qint64 first_change(SaveStream& s) {
     return first;
 }
 
-// The new content's file beside the original. Where the file system allows, it has no name
-// until it is about to replace the original, so a save killed while writing it leaves
-// nothing behind; otherwise it is a hidden file, removed unless kept.
+QString busy_text(const QString& path) {
+    return QStringLiteral("'%1' is being saved by another program; try again when it is done")
+        .arg(path);
+}
+
+// The new content's file beside the original, under the one hidden name this program gives
+// it for that file, and locked for as long as its save runs. Where the file system allows,
+// it has no name until it is about to replace the original, so a save killed while writing
+// it leaves nothing behind; a save killed between naming and renaming it leaves it, and the
+// next save removes it (remove_leftover).
 class TempFile {
 public:
-    explicit TempFile(const QString& original) {
-        const QFileInfo fi(original);
-        _pattern = QFile::encodeName(fi.absolutePath() + "/." + fi.fileName() + ".corvanel-");
-        _fd = ::open(QFile::encodeName(fi.absolutePath()).constData(),
-                     O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (_fd >= 0)
-            return;
-        _path = _pattern + "XXXXXX";
-        _fd = ::mkostemp(_path.data(), O_CLOEXEC);
+    TempFile(const QString& original, const QByteArray& real)
+        : _original(original), _wanted(companion_path(real, "new")) {
+        const QByteArray folder = _wanted.left(_wanted.lastIndexOf('/') + 1);
+        _fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (_fd < 0) {
+            _fd = ::open(_wanted.constData(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC,
+                         0600);
+            if (_fd < 0 && errno == EEXIST)
+                fail(busy_text(original));
+            if (_fd >= 0)
+                _path = _wanted;
+        }
         if (_fd < 0)
             fail(QStringLiteral("cannot create a temporary file beside '%1': %2")
                      .arg(original, errno_text(errno)));
+        // The lock lives on a second descriptor, so that closing the first to see its
+        // error does not give the name up to another save before the rename.
+        _lock = ::dup(_fd);
+        if (_lock >= 0)
+            (void)::flock(_lock, LOCK_EX);
     }
     ~TempFile() {
         if (_fd >= 0)
             ::close(_fd);
         if (!_kept && !_path.isEmpty())
             ::unlink(_path.constData());
+        if (_lock >= 0)
+            ::close(_lock);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -258,18 +277,14 @@ public:
         if (!_path.isEmpty())
             return true;
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(_fd);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray candidate =
-                _pattern + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
-            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(),
-                         AT_SYMLINK_FOLLOW) == 0) {
-                _path = candidate;
-                return true;
-            }
-            if (errno != EEXIST)
-                return false;
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, _wanted.constData(),
+                     AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST)
+                fail(busy_text(_original));
+            return false;
         }
-        return false;
+        _path = _wanted;
+        return true;
     }
     const char* native() const { return _path.constData(); }
     int close() {
@@ -280,11 +295,35 @@ public:
     void keep() { _kept = true; }
 
 private:
-    QByteArray _pattern;
+    QString _original;
+    QByteArray _wanted;
     QByteArray _path;
     int _fd = -1;
+    int _lock = -1;
     bool _kept = false;
 };
+
+// A save killed between naming its new file and renaming it leaves that file beside the
+// original. Its name says whose it is; its lock says whether its save still runs.
+void remove_leftover(const QString& path, const QByteArray& real, const struct stat& st) {
+    const QByteArray name = companion_path(real, "new");
+    Descriptor fd(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0)
+        return; // none (or unreadable: naming the new file then says what is wrong)
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        fail(busy_text(path));
+    // A hard-linked file's new content waits there while it is copied back: when that was
+    // cut short, it is the one whole copy, and the user was told where it is.
+    if (st.st_nlink > 1)
+        fail(QStringLiteral("'%1' holds the new content of an earlier save of '%2' that did not "
+                            "finish; move it away or remove it, then save again")
+                 .arg(QFile::decodeName(name), path));
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd.get(), &held) == 0 && ::lstat(name.constData(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        (void)::unlink(name.constData());
+}
 
 // The new content in full, in a temporary file that carries the original's mode, owner and
 // group and is on disk before anyone can rename it or copy from it.
@@ -303,7 +342,7 @@ void fill_temp(SaveStream& s, TempFile& tmp, const struct stat& st) {
         fail_errno("cannot write a new copy of", path);
 }
 
-CommitResult write_in_place(SaveStream& s, int fd) {
+CommitResult write_in_place(SaveStream& s, const QByteArray& real, int fd) {
     const QString& path = s.path();
     std::vector<Span> spans;
     // A long write can be cut short between two pages by a kill: the part past the old end
@@ -316,12 +355,28 @@ CommitResult write_in_place(SaveStream& s, int fd) {
             spans.push_back(sp);
         }
     }
-    if (!reserve(fd, s.original_size(), s.size() - s.original_size(), true))
-        fail_errno("not enough room to write", path);
-    // What the writes cover, so that a write failing half-way can be taken back.
+    // What the writes cover, so that a write failing half-way can be taken back, and a
+    // write cut short by a kill too, by the next load (write_journal.h).
     std::vector<QByteArray> before;
-    for (const Span& sp : spans)
+    std::vector<JournalSpan> undo;
+    for (const Span& sp : spans) {
         before.push_back(s.read_original(sp.from, sp.to - sp.from));
+        if (sp.from < s.original_size())
+            undo.push_back(
+                JournalSpan{sp.from, before.back(), s.read_at(sp.from, sp.to - sp.from)});
+    }
+    if (s.size() < s.original_size())
+        undo.push_back(
+            JournalSpan{s.size(), s.read_original(s.size(), s.original_size() - s.size()), {}});
+    WriteJournal journal(path, real, fd, s.original_size(), s.size(), undo);
+    // A folder that takes no new file (a locked folder, a full disk) gets no journal: the
+    // save still goes in place, as a save that fits always could there, and only a kill in
+    // the middle of a write longer than a page can then cut it.
+    if (!reserve(fd, s.original_size(), s.size() - s.original_size(), true)) {
+        const int err = errno;
+        journal.discard();
+        fail_errno("not enough room to write", path, err);
+    }
     qint64 written = 0;
     // Latest first: bytes past the old end are invisible until the header that points at
     // them changes, and that header comes before them.
@@ -330,15 +385,20 @@ CommitResult write_in_place(SaveStream& s, int fd) {
         if (bytes.size() != spans[i].to - spans[i].from ||
             !write_all(fd, bytes.constData(), bytes.size(), spans[i].from)) {
             const int err = errno;
+            bool restored = true;
             for (size_t j = spans.size(); j-- > i;)
-                (void)write_all(fd, before[j].constData(), before[j].size(), spans[j].from);
-            (void)::ftruncate(fd, off_t(s.original_size()));
+                restored = write_all(fd, before[j].constData(), before[j].size(), spans[j].from) &&
+                           restored;
+            restored = ::ftruncate(fd, off_t(s.original_size())) == 0 && restored;
+            if (restored) // otherwise the journal puts the rest back on the next load
+                journal.discard();
             fail_errno("cannot write", path, err);
         }
         written += bytes.size();
     }
     if (s.size() < s.original_size() && ::ftruncate(fd, off_t(s.size())) != 0)
-        fail_errno("cannot shorten", path);
+        fail_errno("cannot shorten", path); // the journal puts the old content back
+    journal.remove();
     return CommitResult{CommitKind::InPlace, written};
 }
 
@@ -348,42 +408,46 @@ CommitResult commit_save(SaveStream& s) {
     const QString& path = s.path();
     if (!s.changed())
         return CommitResult{};
+    // Through a symbolic link, the file it leads to is the one written, and the new file
+    // goes beside it: renaming over the link would leave the target as it was.
+    const QByteArray real = written_path(path);
     struct stat st {};
     if (::fstat(s.original_file().handle(), &st) != 0)
         fail_errno("cannot read", path);
     // The name must still lead to the file that was read: writing over anything else would
     // mix two files.
     struct stat now {};
-    if (::stat(QFile::encodeName(path).constData(), &now) != 0)
+    if (::stat(real.constData(), &now) != 0)
         fail_errno("cannot write", path);
     if (now.st_dev != st.st_dev || now.st_ino != st.st_ino || now.st_size != s.original_size())
         fail(QStringLiteral("'%1' changed on disk while it was being saved").arg(path));
+    remove_leftover(path, real, st);
 
     if (!needs_new_file(s)) {
-        Descriptor fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC));
+        Descriptor fd(::open(real.constData(), O_WRONLY | O_CLOEXEC));
         if (fd.get() < 0)
             fail_errno("cannot write", path);
-        const CommitResult result = write_in_place(s, fd.get());
+        const CommitResult result = write_in_place(s, real, fd.get());
         if (fd.close() != 0)
             fail_errno("cannot write", path);
         return result;
     }
 
-    TempFile tmp(path);
+    TempFile tmp(path, real);
     fill_temp(s, tmp, st);
     if (!tmp.name())
         fail_errno("cannot write a new copy of", path);
     if (st.st_nlink <= 1) {
         if (tmp.close() != 0)
             fail_errno("cannot write a new copy of", path);
-        if (::rename(tmp.native(), QFile::encodeName(path).constData()) != 0)
+        if (::rename(tmp.native(), real.constData()) != 0)
             fail_errno("cannot replace", path);
         tmp.keep(); // it is the file now
         return CommitResult{CommitKind::Replaced, s.size()};
     }
 
     // Hard links: the same inode takes the new content, from the first changed byte on.
-    Descriptor fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC));
+    Descriptor fd(::open(real.constData(), O_WRONLY | O_CLOEXEC));
     if (fd.get() < 0)
         fail_errno("cannot write", path);
     if (!reserve(fd.get(), s.original_size(), s.size() - s.original_size(), true))

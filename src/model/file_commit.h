@@ -9,6 +9,10 @@
 //   region last. The audio is never written. No fsync: a tag write is a few KiB that the
 //   kernel writes back within seconds, and waiting for the disk on every file would cost
 //   more than the whole save of a file that fits (measured: 4 ms against well under 1 ms).
+//   A kill stops a write between two pages, so the bytes about to change go first to a
+//   hidden journal beside the file (where its folder takes new files), removed after the
+//   last write; the next load or save of a file whose save was killed half-way puts the
+//   old bytes back (write_journal.h).
 // - Otherwise the whole new content goes to a temporary file in the same folder (the
 //   unchanged ranges copied inside the kernel), which takes over mode, owner and group,
 //   is synced to disk and renamed over the original: the file on disk is always either
@@ -18,6 +22,9 @@
 //   copied back over the original from the first changed byte on, synced, and only then
 //   is the temporary file removed. An interruption during that copy leaves the complete
 //   new content in the temporary file beside it.
+// - A name that is a symbolic link (or a chain of them) is written where it leads
+//   (written_path.h): the real file changes, any new file goes beside it, and the link
+//   stays a link.
 //
 // Throws std::runtime_error with a reason a user can act on; on failure the original is
 // as it was and no temporary file is left (the one exception being a failed copy-back,

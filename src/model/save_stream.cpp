@@ -1,12 +1,19 @@
 #include "model/save_stream.h"
 
+#include "model/write_journal.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 SaveStream::SaveStream(const QString& path)
     : _path(path), _encoded_path(QFile::encodeName(path)), _file(path) {
+    // A save killed half-way may have left the file torn: it is put back before anything
+    // reads it, and nothing is saved over a file that could not be put back.
+    if (QString problem; !roll_back_interrupted_write(path, &problem))
+        throw std::runtime_error(problem.toStdString());
     if (!_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
     _writable = QFileInfo(path).isWritable();

@@ -26,7 +26,9 @@ public:
         bool original() const { return source >= 0; }
     };
 
-    explicit SaveStream(const QString& path); // see isOpen() and error()
+    // See isOpen() and error(). Throws std::runtime_error when a save of the file that was
+    // killed half-way cannot be undone first (write_journal.h).
+    explicit SaveStream(const QString& path);
     ~SaveStream() override = default;
     SaveStream(const SaveStream&) = delete;
     SaveStream& operator=(const SaveStream&) = delete;

@@ -9,16 +9,22 @@
 // kilobytes each run, and on another third a cover that grows likewise, so those files
 // outgrow their padding every time and are rewritten, while the rest fit where they are.
 // The parent kills the child with SIGKILL at a random moment of the save and checks each
-// file: it loads; its title, artist, comment and cover all belong to one run, the last one
-// or the killed one; its audio bytes (see audio_payload.h) equal the original's; nothing
-// new lies in the folder. A broken file is reported and put back, so the runs go on.
-// At the end every file's decoded audio is compared with the original's through ffmpeg.
+// file: it loads (a load undoes a save that was killed in the middle of an in-place write,
+// and the harness counts how often it found one to undo); its title, artist, comment and
+// cover all belong to one run, the last one or the killed one; a file that holds the last
+// run's values is byte for byte what it was after that run; its audio bytes (see
+// audio_payload.h) equal the original's. Nothing new may lie in the folder, except the new
+// file of a save killed just before its rename, and that one only until the next save of
+// its file. A broken file is reported and put back, so the runs go on. After the last run
+// one more save runs to its end, and then every file's decoded audio is compared with the
+// original's through ffmpeg.
 
 #include "audio_payload.h"
 #include "edit/apply_loop.h"
 #include "fixtures.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -255,6 +261,8 @@ public:
             QFile::copy(QDir(_work).filePath(t.name), keep);
         }
         _state.assign(_all.size(), 0);
+        for (const Target& t : _all)
+            _digest.push_back(digest(fixtures::read(QDir(_work).filePath(t.name))));
         return true;
     }
 
@@ -275,10 +283,20 @@ public:
         for (size_t i = 0; i < _all.size(); ++i)
             if (!check(i, run, o))
                 ++broken;
-        strays(run);
+        strays(run, o);
         std::printf("run %d: %s after %d of %d files, %d broken\n", run,
                     o.killed ? "killed" : "finished", o.finished, int(_all.size()), broken);
         std::fflush(stdout);
+    }
+
+    // One more save that is not killed: every leftover of an earlier kill must go with it.
+    void finish(const QString& self, int run) {
+        const Outcome o = run_child(self, _work, run, int(_all.size()), -1);
+        for (size_t i = 0; i < _all.size(); ++i)
+            check(i, run, o);
+        strays(run, o);
+        std::printf("last run %d: %s after %d of %d files\n", run, o.killed ? "killed" : "finished",
+                    o.finished, int(_all.size()));
     }
 
     int report() {
@@ -292,6 +310,11 @@ public:
         }
         std::printf("\nkills: %d; files checked after a kill or a finished run: %lld\n", _kills,
                     _checked);
+        std::printf("in-place writes cut by a kill and undone by the next load: %d\n",
+                    _rolled_back);
+        std::printf("new files left by a kill before their rename: %d, removed by the next save: "
+                    "%d\n",
+                    _leftovers_seen, _leftovers_removed);
         if (_failures.empty()) {
             std::printf("every file survived every kill\n");
             return 0;
@@ -322,10 +345,19 @@ private:
                             .arg(detail.left(300));
     }
 
+    static QByteArray digest(const QByteArray& bytes) {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    }
+
+    QString journal_name(const Target& t) const { return "." + t.name + ".corvanel-journal"; }
+    QString leftover_name(const Target& t) const { return "." + t.name + ".corvanel-new"; }
+
     bool check(size_t i, int run, const Outcome& o) {
         ++_checked;
         const Target& t = _all[i];
         const QString path = QDir(_work).filePath(t.name);
+        if (QFileInfo::exists(QDir(_work).filePath(journal_name(t))))
+            ++_rolled_back; // by the load below
         const bool flight = in_flight(i, o);
         const QString problem = problem_of(i, run, path);
         if (problem.isEmpty())
@@ -341,23 +373,27 @@ private:
         QFile::remove(path);
         QFile::copy(QDir(_pristine).filePath(t.name), path);
         _state[i] = 0;
+        _digest[i] = digest(fixtures::read(path));
         return false;
     }
 
     // "" when the file is sound; else "kind: details".
     QString problem_of(size_t i, int run, const QString& path) {
         const Target& t = _all[i];
-        const QByteArray bytes = fixtures::read(path);
+        std::unique_ptr<AudioFile> f;
+        QString load_error;
+        try {
+            f = std::make_unique<AudioFile>(path);
+        } catch (const AudioFileError& e) {
+            load_error = e.text;
+        }
+        const QByteArray bytes = fixtures::read(path); // as the load left it
         QByteArray payload;
         QString why;
         const bool audio_ok =
             audio_payload(bytes, t.name.mid(t.name.lastIndexOf('.')), &payload, &why);
-        std::unique_ptr<AudioFile> f;
-        try {
-            f = std::make_unique<AudioFile>(path);
-        } catch (const AudioFileError& e) {
-            return "does not load: " + e.text + (audio_ok ? "" : "; audio: " + why);
-        }
+        if (!f)
+            return "does not load: " + load_error + (audio_ok ? "" : "; audio: " + why);
         if (!audio_ok)
             return "audio unreadable: " + why;
         if (payload != _payload[t.source])
@@ -388,24 +424,51 @@ private:
         }
         if (!mixed.isEmpty())
             return QString("old and new mixed: %1 not of run %2").arg(mixed.join(", ")).arg(seen);
+        // Torn where no checked value lies (a table, a header, padding) shows in the bytes.
+        if (seen == old_run && seen != run && digest(bytes) != _digest[i])
+            return QString("holds the values of run %1 but not its bytes").arg(seen);
         _state[i] = seen;
+        _digest[i] = digest(bytes);
         return QString();
     }
 
-    void strays(int run) {
+    // Anything new in the folder is a failure, except the new file of a save killed before
+    // its rename, which must be gone once its file was saved again.
+    void strays(int run, const Outcome& o) {
+        std::map<QString, size_t> leftover_of;
         std::set<QString> expected;
-        for (const Target& t : _all)
-            expected.insert(t.name);
+        for (size_t i = 0; i < _all.size(); ++i) {
+            expected.insert(_all[i].name);
+            leftover_of[leftover_name(_all[i])] = i;
+        }
         const QStringList present =
             QDir(_work).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        std::map<QString, int> still;
         for (const QString& name : present) {
             if (expected.count(name))
                 continue;
-            Failure& f = _failures["stray file left in the folder"];
+            const auto leftover = leftover_of.find(name);
+            const auto pending = _leftovers.find(name);
+            const bool saved_since =
+                pending != _leftovers.end() && (!o.killed || int(leftover->second) < o.finished);
+            if (leftover != leftover_of.end() && !saved_since) {
+                if (pending == _leftovers.end())
+                    ++_leftovers_seen;
+                still[name] = pending == _leftovers.end() ? run : pending->second;
+                continue;
+            }
+            const QString kind = leftover != leftover_of.end()
+                                     ? "new file of a killed save not removed by the next save"
+                                     : "stray file left in the folder";
+            Failure& f = _failures[kind];
             if (f.count++ == 0)
                 f.example = QString("run %1: %2").arg(run).arg(name);
             QFile::remove(QDir(_work).filePath(name));
         }
+        for (const auto& [name, since] : _leftovers)
+            if (!still.count(name) && !present.contains(name))
+                ++_leftovers_removed;
+        _leftovers = still;
     }
 
     QString _work;
@@ -415,8 +478,13 @@ private:
     bool _ffmpeg;
     std::map<QString, QByteArray> _payload;
     std::map<QString, QString> _md5;
-    std::vector<int> _state; // the run whose values each file holds
-    qint64 _estimate = 0;    // microseconds a whole save takes
+    std::vector<int> _state;           // the run whose values each file holds
+    std::vector<QByteArray> _digest;   // and its bytes' digest as they were then
+    std::map<QString, int> _leftovers; // new files of killed saves, and the run that left them
+    int _rolled_back = 0;
+    int _leftovers_seen = 0;
+    int _leftovers_removed = 0;
+    qint64 _estimate = 0; // microseconds a whole save takes
     int _kills = 0;
     long long _checked = 0;
     std::map<QString, Failure> _failures;
@@ -467,5 +535,6 @@ int main(int argc, char** argv) {
                 qPrintable(dir), runs, seed, use_ffmpeg ? ", and decoded through ffmpeg" : "");
     for (int r = 1; r <= runs; ++r)
         h.run(self, r);
+    h.finish(self, runs + 1);
     return h.report();
 }
