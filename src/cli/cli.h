@@ -17,5 +17,8 @@ int cli_rename(const QStringList& args);
 int cli_fromname(const QStringList& args);
 int cli_number(const QStringList& args);
 
+// The threads a verb writes files on: --jobs N before the verb, 0 (one per core) without.
+int cli_jobs();
+
 void cli_out(const QString& line); // standard output, one line
 void cli_err(const QString& line); // standard error, one line

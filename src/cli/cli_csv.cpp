@@ -161,6 +161,7 @@ int cli_csv_import(const QStringList& arguments) {
         return 0;
     const CsvImportWork work = csv_import_changes(plan, loaded);
     ApplyOptions options;
+    options.jobs = cli_jobs();
     options.id3v2_version = version;
     const ApplyResult result = apply_plan(work.changes, options);
     const QStringList errors = work.cover_errors + result.errors;

@@ -50,6 +50,7 @@ int cli_fromname(const QStringList& args) {
     if (options.dry_run)
         return 0;
     ApplyOptions apply;
+    apply.jobs = cli_jobs();
     apply.id3v2_version = options.id3v2_version;
     apply.reload_after_save = false;
     const ApplyResult result = apply_plan(plan, apply);

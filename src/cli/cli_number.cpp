@@ -37,6 +37,7 @@ int cli_number(const QStringList& args) {
     if (options.dry_run)
         return 0;
     ApplyOptions apply;
+    apply.jobs = cli_jobs();
     apply.id3v2_version = options.id3v2_version;
     const ApplyResult result = apply_plan(plan, apply);
     for (const QString& error : result.errors)

@@ -21,6 +21,7 @@ int cli_strip(const QStringList& arguments) {
     QSet<const AudioFile*> failed;
     if (!args.dry_run) {
         ApplyOptions options;
+        options.jobs = cli_jobs();
         options.id3v2_version = args.id3v2_version;
         options.reload_after_save = false;
         const ApplyResult result = apply_plan(plan, options);

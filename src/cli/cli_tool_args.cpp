@@ -103,6 +103,7 @@ int run_text_tool(const ToolArgs& args, const std::function<QString(const QStrin
     QSet<const AudioFile*> written;
     if (!args.dry_run) {
         ApplyOptions options;
+        options.jobs = cli_jobs();
         options.id3v2_version = args.id3v2_version;
         options.reload_after_save = false;
         const ApplyResult result = apply_plan(group_by_file(plan_input), options);

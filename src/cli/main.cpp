@@ -11,7 +11,8 @@
 namespace {
 
 const char* USAGE =
-    "usage: corvanel-cli VERB ...\n"
+    "usage: corvanel-cli [--jobs N] VERB ...\n"
+    "  --jobs N                           write files on N threads (default: one per core)\n"
     "  show [--thumbnails] FILE...        tags, stream info and cover as one JSON line per file\n"
     "                                     (--thumbnails also decodes each cover for its size)\n"
     "  set [--id3v2 3|4] FILE KEY=VALUE... set tags (an empty VALUE removes one), then save\n"
@@ -34,7 +35,13 @@ const char* USAGE =
     "                                     number the tracks in the order given\n"
     "  --help, --version\n";
 
+int jobs = 0;
+
 } // namespace
+
+int cli_jobs() {
+    return jobs;
+}
 
 void cli_out(const QString& line) {
     std::fputs(line.toUtf8().constData(), stdout);
@@ -55,6 +62,19 @@ int main(int argc, char** argv) {
     if (args.isEmpty()) {
         std::fputs(USAGE, stderr);
         return 2;
+    }
+    if (args.first() == "--jobs") {
+        bool ok = false;
+        jobs = args.value(1).toInt(&ok);
+        if (!ok || jobs < 1) {
+            cli_err("--jobs takes a number of threads, 1 or more");
+            return 1;
+        }
+        args = args.mid(2);
+        if (args.isEmpty()) {
+            std::fputs(USAGE, stderr);
+            return 2;
+        }
     }
     const QString verb = shown_path(args.takeFirst());
     if (verb == "--help" || verb == "-h") {

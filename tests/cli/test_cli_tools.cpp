@@ -189,6 +189,25 @@ private Q_SLOTS:
         QCOMPARE(fixtures::read(locked), before);
     }
 
+    // Several threads write the files; each still gets its own number, in the order given.
+    void number_on_several_threads() {
+        fixtures::Workspace ws;
+        QStringList args{"--jobs", "3", "number", "--no-zero-pad"};
+        QStringList paths;
+        const QStringList sources{"tagged.mp3", "tagged.wav", "tagged.flac", "aac.m4a"};
+        for (int i = 0; i < 8; ++i) {
+            const QString source = sources[i % 4];
+            paths << ws.copy(source, QString("%1.%2").arg(i).arg(source.section('.', 1)));
+        }
+        const Run r = cli(args + paths);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.lines.size(), 8);
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(json(r.lines[i])["path"].toString(), paths[i]);
+            QCOMPARE(tag(paths[i], "tracknumber"), QString::number(i + 1));
+        }
+    }
+
     void bad_arguments_change_nothing_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
@@ -210,6 +229,9 @@ private Q_SLOTS:
             << QStringList{"case", "--mode", "upper", "--tags", "date", "FILE"} << "date";
         QTest::newRow("strip takes no tags")
             << QStringList{"strip", "--tags", "title", "FILE"} << "--tags";
+        QTest::newRow("no threads") << QStringList{"--jobs", "0", "strip", "FILE"} << "--jobs";
+        QTest::newRow("threads not a number")
+            << QStringList{"--jobs", "two", "strip", "FILE"} << "--jobs";
     }
     void bad_arguments_change_nothing() {
         QFETCH(QStringList, args);
