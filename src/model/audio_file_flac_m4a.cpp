@@ -3,6 +3,7 @@
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
 #include "model/file_commit.h"
+#include "model/format_limits.h"
 #include "model/read_stream.h"
 #include "model/save_check.h"
 #include "model/save_stream.h"
@@ -180,6 +181,9 @@ LoadedState load_flac(const QString& path) {
 void save_flac(const QString& path, const PendingChanges& changes) {
     SaveStream stream(path);
     const FlacLayout before = read_flac_layout(stream);
+    if (changes.cover && changes.cover->data)
+        check_flac_picture_fits(flac_picture_block_size(
+            changes.cover->data->size(), qstrlen(cover_mime(changes.cover->jpeg)), 0));
     {
         FLAC::File f(&stream, ID3v2::FrameFactory::instance(), false);
         check_opened(f, path, "FLAC", true);
