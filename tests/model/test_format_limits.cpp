@@ -104,6 +104,23 @@ private Q_SLOTS:
             verify_flac_whole(path);
     }
 
+    // Text has the same bound in FLAC: all fields share one block.
+    void flac_text_beyond_a_block_is_refused() {
+        fixtures::Workspace ws;
+        const QString path = ws.copy("tagged.flac");
+        const QByteArray before = fixtures::read(path);
+        AudioFile f(path);
+        f.set_tag("lyrics", QString(int(FLAC_BLOCK_MAX), QChar('a')));
+        try {
+            f.save();
+            QFAIL("the save went through");
+        } catch (const AudioFileError& e) {
+            QVERIFY2(e.text.contains("16777215") && e.text.contains("too large"),
+                     qPrintable(e.text));
+        }
+        QVERIFY(fixtures::read(path) == before);
+    }
+
     // The largest picture a FLAC block holds is written, and other readers take the file.
     void flac_picture_at_the_limit_is_written() {
         fixtures::Workspace ws;
