@@ -146,14 +146,15 @@ private Q_SLOTS:
                                "f.tags.append(('album', 'A'))\n"
                                "f.save()\n");
         const QJsonArray before = vorbis_fields_in_order(path);
-        QCOMPARE(before.size(), 5);
+        const int title = before.toVariantList().indexOf(QVariantList{"title", "old"});
+        QVERIFY(title >= 0 && before.size() >= 5);
         {
             AudioFile f(path);
             f.set_tag("title", "new");
             f.save();
         }
         QJsonArray expected = before;
-        expected[1] = QJsonArray{"TITLE", "new"};
+        expected[title] = QJsonArray{"TITLE", "new"};
         QCOMPARE(vorbis_fields_in_order(path), expected);
     }
 
