@@ -3,11 +3,16 @@
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
 #include "model/file_commit.h"
+#include "model/format_limits.h"
+#include "model/mp4_text_items.h"
 #include "model/read_stream.h"
 #include "model/save_check.h"
 #include "model/save_stream.h"
 #include "model/tag_room.h"
 #include "model/taglib_access.h"
+#include "model/vorbis_fields.h"
+
+#include <QSet>
 
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
@@ -160,7 +165,18 @@ LoadedState load_flac(const QString& path) {
     FLAC::File f(&stream, ID3v2::FrameFactory::instance(), true, AudioProperties::Average);
     check_opened(f, path, "FLAC", false);
     LoadedState out;
-    if (Ogg::XiphComment* xiph = f.xiphComment(false)) {
+    if (const auto comment = read_flac_vorbis_comment(stream)) {
+        // A name answers with its first value; one whose first value is empty is not there.
+        QSet<QString> seen;
+        for (const QByteArray& field : comment->fields) {
+            auto [name, value] = vorbis_field(field);
+            if (name.isEmpty() || seen.contains(name))
+                continue;
+            seen.insert(name);
+            if (!value.isEmpty())
+                out.values.emplace_back(std::move(name), std::move(value));
+        }
+    } else if (Ogg::XiphComment* xiph = f.xiphComment(false)) {
         for (const auto& [name, values] : xiph->fieldListMap()) {
             if (values.isEmpty() || values.front().isEmpty())
                 continue;
@@ -180,6 +196,20 @@ LoadedState load_flac(const QString& path) {
 void save_flac(const QString& path, const PendingChanges& changes) {
     SaveStream stream(path);
     const FlacLayout before = read_flac_layout(stream);
+    if (changes.cover && changes.cover->data)
+        check_flac_picture_fits(flac_picture_block_size(
+            changes.cover->data->size(), qstrlen(cover_mime(changes.cover->jpeg)), 0));
+    // TagLib renders every field again, each cut at its first NUL: the fields are laid out
+    // here from the bytes the file holds, and TagLib's block is replaced by them after its save.
+    // A block whose lengths do not add up is left to TagLib, which reads what it can of it.
+    std::optional<VorbisComment> comment = read_flac_vorbis_comment(stream);
+    {
+        VorbisComment changed = comment.value_or(VorbisComment{});
+        apply_vorbis_changes(changed, changes.tags);
+        check_flac_comment_fits(render_vorbis_comment(changed).size());
+        if (comment)
+            comment = std::move(changed);
+    }
     {
         FLAC::File f(&stream, ID3v2::FrameFactory::instance(), false);
         check_opened(f, path, "FLAC", true);
@@ -187,6 +217,8 @@ void save_flac(const QString& path, const PendingChanges& changes) {
         if (!f.save())
             throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
     }
+    if (comment && !replace_flac_vorbis_comment(stream, render_vorbis_comment(*comment)))
+        throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
     keep_flac_room(stream, before);
     check_new_content_opens(stream, AudioFile::Format::Flac);
     commit_save(stream);
@@ -198,6 +230,7 @@ LoadedState load_m4a(const QString& path) {
     check_opened(f, path, "MP4", false);
     LoadedState out;
     if (MP4::Tag* tag = f.tag()) {
+        const std::map<QByteArray, QStringList> texts = read_mp4_texts(f);
         const MP4::ItemMap& items = tag->itemMap();
         for (const auto& m : MP4_TAG_MAP) {
             auto it = items.find(String(m.item, String::Latin1));
@@ -208,6 +241,8 @@ LoadedState load_m4a(const QString& path) {
             if (is_pair_item(key)) {
                 const int n = it->second.toIntPair().first;
                 value = n == 0 ? QString() : QString::number(n);
+            } else if (auto whole = texts.find(QByteArray(m.item)); whole != texts.end()) {
+                value = whole->second.front();
             } else {
                 const StringList list = it->second.toStringList();
                 value = list.isEmpty() ? QString() : from_tl(list.front());
@@ -234,6 +269,7 @@ void save_m4a(const QString& path, const PendingChanges& changes) {
     {
         MP4::File f(&stream, false);
         check_opened(f, path, "MP4", true);
+        restore_mp4_texts(f, read_mp4_texts(f));
         write_m4a_changes(f.tag(), changes);
         if (!f.save())
             throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));

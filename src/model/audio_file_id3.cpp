@@ -3,6 +3,7 @@
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
 #include "model/file_commit.h"
+#include "model/format_limits.h"
 #include "model/read_stream.h"
 #include "model/riff_info.h"
 #include "model/save_check.h"
@@ -30,6 +31,8 @@ constexpr KeyFrame ID3_TAG_MAP[] = {
     {"composer", "TCOM"}, {"date", "TDRC"},    {"tracknumber", "TRCK"}, {"discnumber", "TPOS"},
     {"genre", "TCON"},    {"comment", "COMM"},
 };
+
+constexpr const char* FRONT_COVER = "Front Cover";
 
 bool is_main_comment(const ID3v2::CommentsFrame* c) {
     return c && c->language() == "eng" && c->description().isEmpty();
@@ -61,7 +64,7 @@ void add_picture(ID3v2::Tag& tag, const QByteArray& data, bool jpeg) {
     apic->setTextEncoding(String::UTF8);
     apic->setMimeType(cover_mime(jpeg));
     apic->setType(ID3v2::AttachedPictureFrame::FrontCover);
-    apic->setDescription("Front Cover");
+    apic->setDescription(FRONT_COVER);
     apic->setPicture(to_tl_bytes(data));
     tag.addFrame(apic);
 }
@@ -152,6 +155,10 @@ std::optional<QByteArray> first_apic(const ID3v2::Tag& tag) {
 }
 
 void apply_id3_changes(ID3v2::Tag& tag, const PendingChanges& changes) {
+    if (changes.cover && changes.cover->data)
+        check_id3_picture_fits(id3_picture_frame_size(changes.cover->data->size(),
+                                                      qstrlen(cover_mime(changes.cover->jpeg)),
+                                                      qstrlen(FRONT_COVER)));
     for (const auto& [key, value] : changes.tags) {
         const char* id = id3_frame_id(key);
         if (!id)

@@ -1,5 +1,6 @@
 #include "model/save_check.h"
 
+#include "model/flac_chain.h"
 #include "model/save_stream.h"
 
 #include <taglib/flacfile.h>
@@ -19,7 +20,9 @@ void check_new_content_opens(SaveStream& stream, AudioFile::Format format) {
     }
     case AudioFile::Format::Flac: {
         FLAC::File f(&stream, ID3v2::FrameFactory::instance(), true, AudioProperties::Fast);
-        opens = f.isValid();
+        // TagLib also opens a chain whose lengths no longer add up, which other programs
+        // reject: a block written with its length cut short, say.
+        opens = f.isValid() && walk_flac_chain(stream).problem.isEmpty();
         break;
     }
     case AudioFile::Format::M4a: {

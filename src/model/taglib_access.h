@@ -6,17 +6,30 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTextCodec>
 
 #include <taglib/tbytevector.h>
 #include <taglib/tfile.h>
 #include <taglib/tstring.h>
 
+#include <string>
+
+// Text crosses as UTF-16 code units with its length, which is how TagLib holds it too: a NUL
+// inside a value stays, where a C string would end it, and so does a leading U+FEFF, which
+// QString::fromUtf8 would take for a byte-order mark and drop.
 inline TagLib::String to_tl(const QString& s) {
-    return TagLib::String(s.toUtf8().constData(), TagLib::String::UTF8);
+    std::wstring units(size_t(s.size()), L'\0');
+    for (int i = 0; i < s.size(); ++i)
+        units[size_t(i)] = wchar_t(s[i].unicode());
+    return TagLib::String(units); // in the machine's own byte order: nothing is swapped
 }
 
 inline QString from_tl(const TagLib::String& s) {
-    return QString::fromUtf8(s.toCString(true));
+    const std::wstring units = s.toWString();
+    QString out(int(units.size()), Qt::Uninitialized);
+    for (size_t i = 0; i < units.size(); ++i)
+        out[int(i)] = QChar(char16_t(units[i]));
+    return out;
 }
 
 inline QByteArray from_tl(const TagLib::ByteVector& v) {
@@ -25,6 +38,14 @@ inline QByteArray from_tl(const TagLib::ByteVector& v) {
 
 inline TagLib::ByteVector to_tl_bytes(const QByteArray& b) {
     return TagLib::ByteVector(b.constData(), unsigned(b.size()));
+}
+
+// UTF-8 with its length given, as the formats store their text: a NUL stays, and so does a
+// leading U+FEFF, which QString::fromUtf8 would drop as a byte-order mark.
+inline QString from_utf8_exact(const char* data, int size) {
+    static QTextCodec* const utf8 = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return utf8->toUnicode(data, size, &state);
 }
 
 #ifdef _WIN32
