@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QProgressDialog>
+#include <QPushButton>
 
 namespace {
 
@@ -11,6 +12,10 @@ public:
     QtProgress(QWidget* parent, const QString& title, int total)
         : dialog("", "Cancel", 0, total, parent) {
         dialog.setWindowTitle(title);
+        // A reflex Enter must not stop a batch half-way; a click still does.
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+        cancel->setAutoDefault(false);
+        dialog.setCancelButton(cancel);
         dialog.setWindowModality(Qt::WindowModal);
         dialog.setMinimumDuration(0);
         dialog.setAutoClose(false);
