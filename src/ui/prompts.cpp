@@ -55,6 +55,9 @@ public:
                      QMessageBox::StandardButton default_button) override {
         return QMessageBox::warning(parent, title, text, buttons, default_button);
     }
+    void about(QWidget* parent, const QString& title, const QString& text) override {
+        QMessageBox::about(parent, title, text);
+    }
     QStringList open_file_names(QWidget* parent, const QString& caption, const QString& dir,
                                 const QString& filter) override {
         return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
