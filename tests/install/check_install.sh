@@ -90,7 +90,7 @@ done
 
 # The package as Debian's own checker sees it. A sanitized build is never shipped, and its
 # instrumented binaries draw complaints that say nothing about the package.
-if grep -q '^CORVANEL_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+if grep -qE '^CORVANEL_SANITIZE:[A-Z]*=(ON|TRUE|1)$' "$build/CMakeCache.txt" 2>/dev/null; then
   echo "lintian skipped: sanitized build"
 elif cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/package" >"$root/cpack.log" 2>&1; then
   deb=$(ls "$root"/package/corvanel_*.deb 2>/dev/null | head -n 1)
