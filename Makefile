@@ -9,14 +9,15 @@
 #   make kill-test [RUNS=50] [FILES=300] kill a batch save at random moments, check every file
 #   make corrupt-corpus OUT=DIR         write a few thousand damaged audio files into DIR
 #   make install [PREFIX=/usr/local]    build and install (DESTDIR is honoured)
-#   make package                        build the Debian package build/corvanel_*.deb
+#   make package                        build the Debian package build-package/corvanel_*.deb
+#                                       (the programs only, in a build folder without tests)
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libtag1-dev \
             libqt5network5 libqt5svg5 qt5-image-formats-plugins fonts-dejavu-core ca-certificates \
-            desktop-file-utils appstream groff-base dpkg-dev file flac python3-mutagen
+            desktop-file-utils appstream groff-base dpkg-dev file flac python3-mutagen lintian
 PREFIX ?= /usr/local
 
 # Everything after "--" on the command line is passed on to the program too.
@@ -96,11 +97,17 @@ corrupt-corpus: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The package needs the two programs, not the tests that make most of a full build's time.
+PACKAGE_BUILD ?= build-package
+package: deps
+	@[ -f $(PACKAGE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(PACKAGE_BUILD) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANEL_BUILD_TESTS=OFF \
+	  $$(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(PACKAGE_BUILD)

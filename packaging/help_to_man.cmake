@@ -1,8 +1,9 @@
 # Writes a man page from a program's own --help and --version, so the two cannot drift apart.
 #   cmake -DPROGRAM=path -DNAME=name -DSUMMARY="one line" -DDATE=YYYY-MM-DD -DOUTPUT=page.1
-#         -P help_to_man.cmake
+#         [-DEXTRA=sections.roff] -P help_to_man.cmake
 # The first help line "Usage: NAME ..." becomes the synopsis; the rest is kept as printed,
-# since its columns are laid out by hand.
+# since its columns are laid out by hand. EXTRA holds sections written in roff that no option
+# tells (the files a program uses, the environment it heeds); they follow the description.
 
 foreach(var PROGRAM NAME SUMMARY DATE OUTPUT)
   if(NOT DEFINED ${var})
@@ -30,6 +31,13 @@ endfunction()
 run_program(--help help)
 run_program(--version version)
 string(STRIP "${version}" version)
+# The first line names the release, which the page header carries; any further lines (the
+# libraries it runs on) stay in the VERSION section.
+string(REGEX REPLACE "\n.*" "" release "${version}")
+set(extra "")
+if(DEFINED EXTRA AND NOT EXTRA STREQUAL "")
+  file(READ "${EXTRA}" extra)
+endif()
 
 string(REGEX MATCH "^[Uu]sage: *([^\n]*)\n?" usage_line "${help}")
 if(NOT usage_line)
@@ -47,9 +55,10 @@ roff_escape("${SUMMARY}" summary_roff)
 roff_escape("${synopsis}" synopsis_roff)
 roff_escape("${body}" body_roff)
 roff_escape("${version}" version_roff)
+roff_escape("${release}" release_roff)
 
 file(WRITE "${OUTPUT}"
-".TH ${title} 1 \"${DATE}\" \"${version_roff}\" \"User Commands\"
+".TH ${title} 1 \"${DATE}\" \"${release_roff}\" \"User Commands\"
 .SH NAME
 ${name_roff} \\- ${summary_roff}
 .SH SYNOPSIS
@@ -60,6 +69,8 @@ ${synopsis_roff}
 .nf
 ${body_roff}
 .fi
-.SH VERSION
+${extra}.SH VERSION
+.nf
 ${version_roff}
+.fi
 ")

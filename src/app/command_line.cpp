@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "ui/about.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
@@ -99,7 +101,7 @@ QString command_line_help() {
 }
 
 QString command_line_version() {
-    return QStringLiteral("corvanel " CORVANEL_VERSION "\n");
+    return QStringLiteral("corvanel " CORVANEL_VERSION "\n") + library_versions() + '\n';
 }
 
 int answer_command_line(const CommandLine& command) {

@@ -19,6 +19,7 @@ struct CommandLine {
 CommandLine parse_command_line(const QStringList& arguments);
 
 QString command_line_help();
+// "corvanel VERSION", then the libraries it runs on (library_versions) on a second line.
 QString command_line_version();
 
 // Prints the help or the version on standard output, or the error on standard error, and

@@ -3,6 +3,7 @@
 #include "model/settings_json.h"
 #include "model/settings_location.h"
 #include "model/tag_vocabulary.h"
+#include "ui/about.h"
 #include "ui/centered_checkbox_style.h"
 #include "ui/prompts.h"
 
@@ -160,6 +161,13 @@ void Corvanel::_build_menus() {
     tools->addSeparator();
     add(tools, "Strip All Tags...", &Corvanel::strip_tags);
     add(tools, "Strip RIFF INFO from WAV...", &Corvanel::strip_riff_info);
+
+    QMenu* help = menuBar()->addMenu("Help");
+    add(help, "About Corvanel", &Corvanel::show_about);
+}
+
+void Corvanel::show_about() {
+    prompts().about(this, QStringLiteral("About Corvanel"), about_text());
 }
 
 QWidget* Corvanel::_build_button_row() {

@@ -219,6 +219,8 @@ public Q_SLOTS:
     void open_auto_numbering_dialog();
     void strip_tags();
     void strip_riff_info();
+    // Help menu: the version, the rights and the libraries this copy runs on.
+    void show_about();
     void _on_header_context_menu(const QPoint& pos);
     void _on_table_context_menu(const QPoint& pos);
 

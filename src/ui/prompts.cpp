@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QProgressDialog>
+#include <QPushButton>
 
 namespace {
 
@@ -11,6 +12,10 @@ public:
     QtProgress(QWidget* parent, const QString& title, int total)
         : dialog("", "Cancel", 0, total, parent) {
         dialog.setWindowTitle(title);
+        // A reflex Enter must not stop a batch half-way; a click still does.
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+        cancel->setAutoDefault(false);
+        dialog.setCancelButton(cancel);
         dialog.setWindowModality(Qt::WindowModal);
         dialog.setMinimumDuration(0);
         dialog.setAutoClose(false);
@@ -49,6 +54,9 @@ public:
                      QMessageBox::StandardButtons buttons,
                      QMessageBox::StandardButton default_button) override {
         return QMessageBox::warning(parent, title, text, buttons, default_button);
+    }
+    void about(QWidget* parent, const QString& title, const QString& text) override {
+        QMessageBox::about(parent, title, text);
     }
     QStringList open_file_names(QWidget* parent, const QString& caption, const QString& dir,
                                 const QString& filter) override {

@@ -37,6 +37,11 @@ public:
         return question(parent, title, text, buttons, default_button);
     }
 
+    // The program's About box; without a box of its own, an information box says the same.
+    virtual void about(QWidget* parent, const QString& title, const QString& text) {
+        information(parent, title, text);
+    }
+
     virtual QStringList open_file_names(QWidget* parent, const QString& caption, const QString& dir,
                                         const QString& filter) = 0;
     virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,

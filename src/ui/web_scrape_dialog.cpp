@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +60,9 @@ void WebScrapeDialog::_build_layout() {
     status_label->setStyleSheet(QLatin1String(web_status::GREY));
     layout->addWidget(status_label);
     layout->addWidget(_build_button_row());
+    // Only now is the button in the dialog, which must know its default before it shows, or
+    // it picks the first button after the focus (Search) in its place.
+    apply_btn->setDefault(true);
 }
 
 QWidget* WebScrapeDialog::_build_search_group() {
@@ -69,6 +73,7 @@ QWidget* WebScrapeDialog::_build_search_group() {
     artist_row->addWidget(fixed_label(QStringLiteral("Artist:"), 55));
     wiki_artist_input = new QLineEdit;
     wiki_artist_input->setPlaceholderText(QStringLiteral("e.g. Harlowen"));
+    wiki_artist_input->installEventFilter(this);
     artist_row->addWidget(wiki_artist_input);
     rows->addLayout(artist_row);
 
@@ -76,6 +81,7 @@ QWidget* WebScrapeDialog::_build_search_group() {
     album_row->addWidget(fixed_label(QStringLiteral("Album:"), 55));
     wiki_album_input = new QLineEdit;
     wiki_album_input->setPlaceholderText(QStringLiteral("e.g. Truth"));
+    wiki_album_input->installEventFilter(this);
     album_row->addWidget(wiki_album_input);
     wiki_search_btn = new QPushButton(QStringLiteral("Search"));
     connect(wiki_search_btn, &QPushButton::clicked, this, &WebScrapeDialog::search_wikipedia);
@@ -136,17 +142,25 @@ QWidget* WebScrapeDialog::_build_button_row() {
     auto* row = new QHBoxLayout(row_widget);
     row->setContentsMargins(0, 0, 0, 0);
     clear_all_btn = new QPushButton(QStringLiteral("Clear All"));
+    // Enter means "take this result"; neither of the buttons that throw it away answers it,
+    // even with the focus.
+    clear_all_btn->setAutoDefault(false);
     connect(clear_all_btn, &QPushButton::clicked, this, &WebScrapeDialog::_clear_all);
     row->addWidget(clear_all_btn);
     row->addStretch();
     apply_btn =
         new QPushButton(audio_files.empty() ? QStringLiteral("Store") : QStringLiteral("Apply"));
     apply_btn->setEnabled(false);
-    apply_btn->setStyleSheet(QStringLiteral("background-color: #4CAF50; color: white; "
-                                            "font-weight: bold; padding: 6px 20px;"));
+    // Green and bold while it can be pressed; before there is a result it turns grey with
+    // muted text, so it does not look ready.
+    apply_btn->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: #4CAF50; color: white; "
+                       "font-weight: bold; padding: 6px 20px; }"
+                       " QPushButton:disabled { background-color: #D0D0D0; color: #8C8C8C; }"));
     connect(apply_btn, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(apply_btn);
     cancel_btn = new QPushButton(QStringLiteral("Cancel"));
+    cancel_btn->setAutoDefault(false);
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel_btn);
     return row_widget;
@@ -234,6 +248,24 @@ void WebScrapeDialog::_clear_all() {
 }
 
 bool WebScrapeDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in a field runs that field's own step, as its button would, and goes no further:
+    // a new address is fetched, not the earlier result applied in its place.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && key->modifiers() == Qt::NoModifier) {
+            if (watched == wiki_artist_input || watched == wiki_album_input) {
+                if (wiki_search_btn->isEnabled())
+                    search_wikipedia();
+                return true;
+            }
+            if (watched == url_input) {
+                if (fetch_btn->isEnabled())
+                    fetch_page();
+                return true;
+            }
+        }
+    }
     if (watched == url_input) {
         if (event->type() == QEvent::FocusIn) {
             _url_was_focused = false;

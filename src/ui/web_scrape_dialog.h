@@ -82,6 +82,9 @@ public:
     // to a loaded file (every row when no file is loaded).
     WebApplyData get_apply_data() const;
 
+    // Installed on the search fields, where Enter searches, and on the address field, where
+    // Enter fetches and the first click selects. Anywhere else Enter presses the accept button
+    // when that is enabled, and never cancels.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 public Q_SLOTS:

@@ -34,6 +34,16 @@ Run run_program(const QStringList& args, const QProcessEnvironment& env) {
     return r;
 }
 
+// The program's name and version, then the libraries it runs on: Qt as loaded now, and TagLib
+// as pkg-config names the release it was built against ("1.13" is release 1.13.0).
+QString version_text() {
+    QString taglib = QStringLiteral(CORVANEL_TAGLIB_VERSION);
+    if (taglib.count('.') == 1)
+        taglib += QStringLiteral(".0");
+    return QStringLiteral("corvanel " CORVANEL_VERSION "\nQt %1, TagLib %2\n")
+        .arg(QString::fromLatin1(qVersion()), taglib);
+}
+
 // As in a desktop session, which has a runtime folder; without one Qt itself warns on
 // standard error, and only the program's own words are checked there.
 QProcessEnvironment offscreen(const QTemporaryDir& runtime) {
@@ -115,16 +125,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::newRow("--help") << QStringList{"--help"} << true << 0 << command_line_help();
-        QTest::newRow("--version")
-            << QStringList{"--version"} << true << 0 << QString("corvanel " CORVANEL_VERSION "\n");
+        QTest::newRow("--version") << QStringList{"--version"} << true << 0 << version_text();
         QTest::newRow("--help without a display")
             << QStringList{"--help"} << false << 0 << command_line_help();
-        QTest::newRow("-v without a display")
-            << QStringList{"-v"} << false << 0 << QString("corvanel " CORVANEL_VERSION "\n");
+        QTest::newRow("-v without a display") << QStringList{"-v"} << false << 0 << version_text();
         // Qt takes its own options out before the program reads the rest.
         QTest::newRow("after Qt's own option")
-            << QStringList{"-platform", "offscreen", "--version"} << true << 0
-            << QString("corvanel " CORVANEL_VERSION "\n");
+            << QStringList{"-platform", "offscreen", "--version"} << true << 0 << version_text();
         QTest::newRow("unknown option") << QStringList{"--bogus"} << true << 1 << QString();
         QTest::newRow("unknown option among files")
             << QStringList{"a.mp3", "--bogus", "b.flac"} << true << 1 << QString();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # usage: check_install.sh BUILD_DIR APP_ID VERSION
 # Installs BUILD_DIR into a temporary prefix, then validates the desktop entry, the AppStream
-# metainfo, the icons and the man pages with the desktop's own tools.
+# metainfo, the icons and the man pages with the desktop's own tools, and the Debian package
+# made from the same build with Debian's own checker.
 set -u
 build=$1 app_id=$2 version=$3
 root=$(mktemp -d)
@@ -13,6 +14,7 @@ need() { command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (make deps in
 need desktop-file-validate
 need appstreamcli
 need groff
+need lintian
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
 
@@ -73,9 +75,42 @@ for verb in show set cover strip-riff web-parse; do
   [[ "$text" == *"$verb"* ]] || fail "corvanel-cli.1 does not describe $verb"
 done
 
-# The installed programs run from the install tree.
-[ "$("$prefix/bin/corvanel" --version)" = "corvanel $version" ] || fail "installed corvanel --version"
+text=$(gzip -dc "$prefix/share/man/man1/corvanel.1.gz" 2>/dev/null | groff -man -Tutf8 -P-cbou 2>/dev/null)
+for part in FILES ENVIRONMENT "~/.config/corvanel/corvanel_settings.json" XDG_CONFIG_HOME; do
+  [[ "$text" == *"$part"* ]] || fail "corvanel.1 does not name $part"
+done
+
+[ -s "$prefix/share/doc/corvanel/copyright" ] || fail "no share/doc/corvanel/copyright"
+
+# The installed programs run from the install tree. The window program's second line of
+# --version names the libraries it runs on.
+[ "$("$prefix/bin/corvanel" --version | head -n 1)" = "corvanel $version" ] ||
+  fail "installed corvanel --version"
 [ "$("$prefix/bin/corvanel-cli" --version)" = "corvanel-cli $version" ] || fail "installed corvanel-cli --version"
+
+# The package as Debian's own checker sees it. A sanitized build is never shipped, and its
+# instrumented binaries draw complaints that say nothing about the package.
+if grep -qE '^CORVANEL_SANITIZE:[A-Z]*=(ON|TRUE|1)$' "$build/CMakeCache.txt" 2>/dev/null; then
+  echo "lintian skipped: sanitized build"
+elif cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/package" >"$root/cpack.log" 2>&1; then
+  deb=$(ls "$root"/package/corvanel_*.deb 2>/dev/null | head -n 1)
+  # The project has published no mail address yet (CORVANEL_PACKAGE_CONTACT). Without one
+  # the maintainer field and the changelog's sign-off line cannot take Debian's form; those
+  # two findings are expected until the address is set, and nothing else is let through.
+  quiet=()
+  if ! dpkg-deb -f "${deb:-/dev/null}" Maintainer 2>/dev/null | grep -q '<.*@.*>'; then
+    echo "lintian: no maintainer address set; malformed-contact and the changelog sign-off not checked"
+    quiet=(--suppress-tags malformed-contact,syntax-error-in-debian-changelog)
+  fi
+  if [ -z "$deb" ]; then
+    fail "cpack made no corvanel_*.deb"
+  elif ! report=$(lintian --fail-on error,warning "${quiet[@]}" "$deb" 2>&1); then
+    fail "lintian on $(basename "$deb"):"$'\n'"$report"
+  fi
+else
+  cat "$root/cpack.log"
+  fail "cpack"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -11,7 +11,7 @@
 class ScriptedPrompts : public Prompts {
 public:
     struct Shown {
-        QString kind; // "information", "warning", "critical", "question", "progress"
+        QString kind; // "information", "warning", "critical", "question", "progress", "about"
         QString title;
         QString text;
         QMessageBox::StandardButtons buttons;
@@ -37,6 +37,9 @@ public:
     }
     void critical(QWidget*, const QString& title, const QString& text) override {
         shown.push_back({"critical", title, text, QMessageBox::Ok, QMessageBox::NoButton});
+    }
+    void about(QWidget*, const QString& title, const QString& text) override {
+        shown.push_back({"about", title, text, QMessageBox::Ok, QMessageBox::NoButton});
     }
     QMessageBox::StandardButton question(QWidget*, const QString& title, const QString& text,
                                          QMessageBox::StandardButtons buttons,

@@ -96,6 +96,52 @@ private Q_SLOTS:
         QVERIFY(d.apply_btn->isEnabled());
     }
 
+    // No cell is cut short: each preview, the first one made before the dialog showed
+    // included, fits the columns to what they hold. The message row fits across them all.
+    void columns_fit_each_preview() {
+        WindowFixture f;
+        f.load(copies({{"tagged.flac", "flac_two_artists_and_a_rather_long_name.flac"},
+                       {"tagged.mp3", "b.mp3"}}));
+        AudioFile& a = *f.w().audio_files[0];
+        a.set_tag("artist", "first artist of two; second artist of two");
+        a.set_tag("album", "an album title long enough to need more room");
+        a.set_tag("title", "a title in lower case");
+        CaseConvertDialog d(f.w().audio_files, TAG_INFO(), &f.w());
+        const auto all_cells_fit = [&d](const char* when) {
+            QTableWidget* t = d.preview_table;
+            QVERIFY2(t->rowCount() > 2, when);
+            for (int c = 0; c < t->columnCount(); ++c)
+                for (int r = 0; r < t->rowCount(); ++r) {
+                    const int advance = t->fontMetrics().horizontalAdvance(t->item(r, c)->text());
+                    QVERIFY2(t->columnWidth(c) > advance,
+                             qPrintable(QString("%1: row %2 column %3 is %4 wide for %5")
+                                            .arg(when)
+                                            .arg(r)
+                                            .arg(c)
+                                            .arg(t->columnWidth(c))
+                                            .arg(advance)));
+                }
+        };
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        all_cells_fit("at open");
+        d.upper_radio->click();
+        all_cells_fit("after a new preview");
+
+        for (QCheckBox* box : qAsConst(d.tag_checkboxes))
+            box->setChecked(false);
+        QTableWidget* t = d.preview_table;
+        QCOMPARE(t->columnSpan(0, 0), 4);
+        int total = 0;
+        for (int c = 0; c < 4; ++c) {
+            total += t->columnWidth(c);
+            const int heading =
+                t->fontMetrics().horizontalAdvance(t->horizontalHeaderItem(c)->text());
+            QVERIFY(t->columnWidth(c) > heading);
+        }
+        QVERIFY(total > t->fontMetrics().horizontalAdvance(CaseConvertDialog::NO_CHANGES_TEXT));
+    }
+
     void apply_writes_and_undo_restores() {
         WindowFixture f;
         const QStringList paths = f.load(

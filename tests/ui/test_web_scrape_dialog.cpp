@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void apply_data_takes_the_reviewed_texts();
     void clear_all_resets_everything();
     void first_click_into_the_address_selects_it();
+    void accept_button_looks_disabled_until_a_result();
+    void enter_takes_the_result_and_never_cancels();
     void open_in_browser_data();
     void open_in_browser();
 };
@@ -113,9 +116,7 @@ void TestWebScrapeDialog::layout() {
     QCOMPARE(dialog.clear_all_btn->text(), QString("Clear All"));
     QCOMPARE(dialog.apply_btn->text(), accept_text);
     QVERIFY(!dialog.apply_btn->isEnabled());
-    QCOMPARE(dialog.apply_btn->styleSheet(),
-             QString("background-color: #4CAF50; color: white; font-weight: bold; "
-                     "padding: 6px 20px;"));
+    QVERIFY(dialog.apply_btn->isDefault());
     QCOMPARE(dialog.cancel_btn->text(), QString("Cancel"));
 }
 
@@ -304,6 +305,98 @@ void TestWebScrapeDialog::first_click_into_the_address_selects_it() {
     dialog.fetch_btn->setFocus(); // leaving and coming back selects again
     QTest::mouseClick(dialog.url_input, Qt::LeftButton, Qt::NoModifier, inside);
     QCOMPARE(dialog.url_input->selectedText(), QString("https://example.com/album"));
+}
+
+// Green with white bold text once it can be pressed, as always; grey with muted text before.
+void TestWebScrapeDialog::accept_button_looks_disabled_until_a_result() {
+    WebScrapeDialog dialog(files(1));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const auto look = [&dialog] { return dialog.apply_btn->grab().toImage(); };
+    // Inside the left padding, where no text is drawn.
+    const auto background = [](const QImage& image) {
+        return image.pixelColor(4, image.height() / 2);
+    };
+    const auto has_white = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(Qt::white))
+                    return true;
+        return false;
+    };
+
+    const QImage off = look();
+    const QColor grey = background(off);
+    QVERIFY2(grey.red() == grey.green() && grey.green() == grey.blue() && grey.red() < 240,
+             qPrintable(grey.name()));
+    QVERIFY(!has_white(off));
+
+    dialog._show_parse_result("", "", "Truth", "", QString(), "", tracks(1));
+    QVERIFY(dialog.apply_btn->isEnabled());
+    const QImage on = look();
+    QVERIFY(has_white(on));
+    // Pixel for pixel the button that the plain green style draws, as the default button.
+    QPushButton reference(dialog.apply_btn->text(), dialog.apply_btn->parentWidget());
+    reference.setStyleSheet("background-color: #4CAF50; color: white; font-weight: bold; "
+                            "padding: 6px 20px;");
+    reference.setDefault(true);
+    reference.resize(dialog.apply_btn->size());
+    QCOMPARE(on, reference.grab().toImage());
+}
+
+// Enter takes the reviewed result and never throws it away; in the search fields it searches
+// and in the address field it fetches, rather than applying an earlier result in their place.
+void TestWebScrapeDialog::enter_takes_the_result_and_never_cancels() {
+    {
+        WebScrapeDialog dialog(files(2));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        QTest::keyClick(dialog.common_inputs.value("Artist"), Qt::Key_Return);
+        QTest::keyClick(dialog.cancel_btn, Qt::Key_Return);
+        QTest::keyClick(dialog.clear_all_btn, Qt::Key_Return);
+        QCOMPARE(finished.count(), 0);
+        // With no album the search says so and sends nothing.
+        QTest::keyClick(dialog.wiki_album_input, Qt::Key_Return);
+        QCOMPARE(dialog.status_label->text(), QString("Enter album name."));
+
+        dialog._show_parse_result("", "", "Truth", "", QString(), "", tracks(2));
+        dialog.common_inputs.value("Album")->setText("Truth (reviewed)");
+        dialog.url_input->setText("ftp://127.0.0.1/page");
+        QTest::keyClick(dialog.url_input, Qt::Key_Return);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY2(dialog.status_label->text().startsWith("Error: Invalid address"),
+                 qPrintable(dialog.status_label->text()));
+        QTest::keyClick(dialog.wiki_artist_input, Qt::Key_Return);
+        QCOMPARE(finished.count(), 0);
+
+        // Cancel and Clear All, even with the focus, leave Enter to the accept button.
+        dialog.clear_all_btn->setFocus();
+        QTest::keyClick(dialog.clear_all_btn, Qt::Key_Return);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.get_apply_data().common.value(0).second, QString("Truth (reviewed)"));
+    }
+    {
+        WebScrapeDialog dialog(files(2));
+        dialog._show_parse_result("", "", "Truth", "", QString(), "", tracks(2));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.cancel_btn->setFocus();
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        QTest::keyClick(dialog.cancel_btn, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    {
+        WebScrapeDialog dialog(files(2));
+        dialog._show_parse_result("", "", "Truth", "", QString(), "", tracks(2));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        QTest::keyClick(dialog.common_inputs.value("Date"), Qt::Key_Escape);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
 }
 
 void TestWebScrapeDialog::open_in_browser_data() {

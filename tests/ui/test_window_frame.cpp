@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -76,7 +77,7 @@ private Q_SLOTS:
     void menus() {
         WindowFixture f;
         const QList<QAction*> tops = f.w().menuBar()->actions();
-        QCOMPARE(tops.size(), 3);
+        QCOMPARE(tops.size(), 4);
         QCOMPARE(menu_entries(tops[0]->menu()),
                  QStringList({"Add Files... [Ctrl+O]", "Add Folder... [Ctrl+Shift+O]", "---",
                               "Save\tCtrl+S", "---", "Export Tags to CSV...",
@@ -89,6 +90,27 @@ private Q_SLOTS:
                  QStringList({"Rename Files from Tags...", "Generate Tags from Filename...", "---",
                               "Auto-numbering...", "---", "Strip All Tags...",
                               "Strip RIFF INFO from WAV..."}));
+        QCOMPARE(tops[3]->text(), QString("Help"));
+        QCOMPARE(menu_entries(tops[3]->menu()), QStringList({"About Corvanel"}));
+    }
+
+    // The About box names the release, the rights, and the Qt and TagLib this copy runs on.
+    void about_box() {
+        WindowFixture f;
+        QMenu* help = f.w().menuBar()->actions().value(3)->menu();
+        QVERIFY(help);
+        help->actions().value(0)->trigger();
+        QCOMPARE(f.prompts.shown.size(), 1);
+        const ScriptedPrompts::Shown& box = f.prompts.shown[0];
+        QCOMPARE(box.kind, QString("about"));
+        QCOMPARE(box.title, QString("About Corvanel"));
+        QString taglib = QStringLiteral(CORVANEL_TAGLIB_VERSION); // as pkg-config names it
+        if (taglib.count('.') == 1)
+            taglib += ".0";
+        for (const QString& part :
+             {QString("Corvanel " CORVANEL_VERSION "\n"), QString("All rights reserved."),
+              QString("Qt %1").arg(qVersion()), QString("TagLib %1").arg(taglib)})
+            QVERIFY2(box.text.contains(part), qPrintable(part + " not in: " + box.text));
     }
 
     void button_row() {

@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -109,5 +111,37 @@ void CaseConvertDialog::update_preview() {
     end_preview_fill();
     if (message)
         preview_table->setSpan(0, 0, 1, 4);
+    _fit_columns();
     apply_btn->setEnabled(!convert_data.empty());
+}
+
+void CaseConvertDialog::showEvent(QShowEvent* event) {
+    ToolDialog::showEvent(event);
+    // The first preview was measured before the dialog had its style and font.
+    _fit_columns();
+}
+
+void CaseConvertDialog::_fit_columns() {
+    QHeaderView* header = preview_table->horizontalHeader();
+    const int columns = preview_table->columnCount();
+    if (columns == 0)
+        return;
+    if (preview_table->columnSpan(0, 0) == 1) {
+        preview_table->resizeColumnsToContents();
+        return;
+    }
+    // The message row spans every column: the columns keep to their headings, and the last
+    // one widens until the whole message shows.
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        header->resizeSection(c, header->sectionSizeHint(c));
+        total += header->sectionSize(c);
+    }
+    // The text plus the margins a cell keeps on either side, and the grid line.
+    const int margin =
+        preview_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, preview_table);
+    const int needed =
+        preview_table->fontMetrics().horizontalAdvance(NO_CHANGES_TEXT) + 2 * (margin + 1) + 1;
+    if (total < needed)
+        header->resizeSection(columns - 1, header->sectionSize(columns - 1) + needed - total);
 }

@@ -40,6 +40,11 @@ public:
     QMap<QString, QCheckBox*> tag_checkboxes; // by UI tag name
     QPushButton* apply_btn = nullptr;         // "Apply"
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     CaseMode _mode() const;
+    // Each preview fits the columns to what they hold; the user may resize them after.
+    void _fit_columns();
 };

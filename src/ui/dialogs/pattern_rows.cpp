@@ -50,6 +50,9 @@ PatternRows add_pattern_rows(QWidget* owner, QVBoxLayout* layout, bool with_wild
     custom->addWidget(new QLabel("Custom Pattern:", owner));
     custom->addWidget(field);
     layout->addLayout(custom);
+    // The field is what the user came for: typing right after the dialog opens lands in it.
+    // (Set once it sits in its group: moving to another parent would drop the focus.)
+    field->setFocus();
 
     auto* tags = new QHBoxLayout();
     tags->addWidget(new QLabel("Insert Tag:", owner));

@@ -17,7 +17,8 @@ struct PatternRows {
     QList<QPushButton*> tag_buttons;
 };
 
-// Adds the three rows to `layout`; the buttons of `owner` set or insert into the field.
+// Adds the three rows to `layout`; the buttons of `owner` set or insert into the field,
+// which has the focus when the dialog opens.
 // `with_wildcard` adds the "String*" button for "{string}".
 PatternRows add_pattern_rows(QWidget* owner, QVBoxLayout* layout, bool with_wildcard);
 

@@ -34,10 +34,15 @@ ToolDialog::ToolDialog(const QString& title, const QSize& minimum_size, const QS
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
     cancel_btn = new QPushButton("Cancel", this);
+    // Enter after typing a pattern or checking the preview means "do it", never "throw it
+    // away": Cancel takes no part in Enter, even with the focus; Escape still cancels.
+    cancel_btn->setAutoDefault(false);
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel_btn);
     action_btn = new QPushButton(action_text, this);
     action_btn->setEnabled(false);
+    // While it is disabled Enter does nothing at all.
+    action_btn->setDefault(true);
     connect(action_btn, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(action_btn);
     main_layout->addLayout(buttons);

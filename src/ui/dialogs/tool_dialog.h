@@ -20,7 +20,8 @@ class ToolDialog : public QDialog {
 public:
     QTableWidget* preview_table = nullptr;
     QPushButton* cancel_btn = nullptr;
-    // Accepts the dialog. Disabled at start: a preview enables it when there is work to do.
+    // Accepts the dialog, also on Enter. Disabled at start: a preview enables it when there is
+    // work to do.
     QPushButton* action_btn = nullptr;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
