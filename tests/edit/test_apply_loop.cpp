@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -155,17 +156,25 @@ private Q_SLOTS:
         std::vector<QString> before;
         for (const auto& f : files)
             before.push_back(f->get_tag("title"));
+        // Files from the fourth on wait until the stop is asked for, so however the threads
+        // are scheduled, each worker holds at most one of them when it comes.
+        std::atomic<bool> stop_asked{false};
         std::vector<FileChange> plan = retitle(files, "Stopped");
-        for (FileChange& change : plan)
-            change.extra = [](AudioFile&) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (size_t i = 3; i < plan.size(); ++i)
+            plan[i].extra = [&stop_asked](AudioFile&) {
+                for (int wait = 0; wait < 5000 && !stop_asked; ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
             };
         ApplyOptions options;
         options.jobs = jobs;
         options.tick_ms = 5;
         int handed_on = 0;
         options.after_each = [&](AudioFile&, bool) { ++handed_on; };
-        options.tick = [](int treated, int) { return treated < 3; };
+        options.tick = [&stop_asked](int treated, int) {
+            if (treated >= 3)
+                stop_asked = true;
+            return treated < 3;
+        };
         const ApplyResult result = apply_plan(plan, options);
 
         QVERIFY(result.stopped);
