@@ -14,9 +14,15 @@ struct Encoding {
 
 const std::vector<Encoding>& encodings() {
     static const std::vector<Encoding> list = {
-        {"UTF-8", "UTF-8"},   {"Shift_JIS", "Shift_JIS"},       {"GBK", "GBK"},
-        {"Big5", "Big5"},     {"EUC-KR", "windows-949"},        {"Windows-1251", "windows-1251"},
-        {"KOI8-R", "KOI8-R"}, {"Windows-1252", "windows-1252"},
+        {"UTF-8", "UTF-8"},
+        {"Shift_JIS", "Shift_JIS"},
+        {"GBK", "GBK"},
+        {"Big5", "Big5"},
+        {"EUC-KR", "windows-949"},
+        // Before the Cyrillic pages, which read its quotes and dashes the same.
+        {"Windows-1252", "windows-1252"},
+        {"Windows-1251", "windows-1251"},
+        {"KOI8-R", "KOI8-R"},
     };
     return list;
 }
