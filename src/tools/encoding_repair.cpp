@@ -131,16 +131,27 @@ std::vector<EncodingRepairResult> repair_encodings(const std::vector<EncodingRep
     std::vector<EncodingRepairResult> results(files.size());
     QHash<QString, std::vector<Value>> albums;
     std::vector<std::vector<Value>> loners;
+    // Album and artist repeat on every file of an album: each text is read once.
+    struct Readings {
+        double cost = 0;
+        std::vector<EncodingCandidate> candidates;
+    };
+    QHash<QString, Readings> seen;
     for (int f = 0; f < int(files.size()); ++f) {
         results[size_t(f)].values = files[size_t(f)].values;
         std::vector<Value> own;
         for (int i = 0; i < files[size_t(f)].values.size(); ++i) {
             const QString& text = files[size_t(f)].values[i];
-            Value v{f, i, 0, encoding_candidates(text)};
-            if (v.candidates.empty())
+            auto it = seen.find(text);
+            if (it == seen.end()) {
+                Readings r{0, encoding_candidates(text)};
+                if (!r.candidates.empty())
+                    r.cost = text_cost(text);
+                it = seen.insert(text, std::move(r));
+            }
+            if (it->candidates.empty())
                 continue;
-            v.cost = text_cost(text);
-            own.push_back(std::move(v));
+            own.push_back(Value{f, i, it->cost, it->candidates});
         }
         if (own.empty())
             continue;

@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QTextCodec>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // Qt's Shift_JIS holds the Windows (CP932) extensions and its EUC-KR is Windows-949, which is
@@ -27,10 +30,17 @@ const std::vector<Encoding>& encodings() {
     return list;
 }
 
+// Looked up once: Qt's lookup by name takes a lock and walks every codec.
 QTextCodec* codec_for(const QString& name) {
-    for (const Encoding& e : encodings())
-        if (e.name == name)
-            return QTextCodec::codecForName(e.codec);
+    static const std::vector<QTextCodec*> codecs = [] {
+        std::vector<QTextCodec*> list;
+        for (const Encoding& e : encodings())
+            list.push_back(QTextCodec::codecForName(e.codec));
+        return list;
+    }();
+    for (size_t i = 0; i < encodings().size(); ++i)
+        if (encodings()[i].name == name)
+            return codecs[i];
     return nullptr;
 }
 
@@ -42,6 +52,8 @@ constexpr char16_t CP1252_HIGH[32] = {
 
 bool unacceptable(QChar c) {
     const ushort u = c.unicode();
+    if (u >= 0x20 && u < 0x7F)
+        return false;
     if (u == 0xFFFD || (u < 0x20) || (u >= 0x7F && u < 0xA0))
         return true;
     const QChar::Category cat = c.category();
@@ -112,16 +124,30 @@ bool as_legacy_bytes(const QString& value, QByteArray* bytes) {
 }
 
 bool decode_strictly(const QString& encoding, const QByteArray& bytes, QString* text) {
+    const int index = int(legacy_encoding_names().indexOf(encoding));
     QTextCodec* codec = codec_for(encoding);
-    if (!codec)
+    if (!codec || index < 0)
         return false;
-    QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
-    *text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
+    // Qt's ICU-backed codecs open a converter by name for every call without a state, which
+    // costs more than the conversion; the encoding half keeps one per thread (a state left
+    // holding part of a sequence is dropped). The decoding half cannot: a reused state reads
+    // the next value differently, so each value gets a fresh one.
+    using State = std::unique_ptr<QTextCodec::ConverterState>;
+    thread_local std::vector<State> encoders(legacy_encoding_names().size());
+    State& encoder = encoders[size_t(index)];
+    if (!encoder)
+        encoder = std::make_unique<QTextCodec::ConverterState>(QTextCodec::IgnoreHeader);
+    QTextCodec::ConverterState decoder(QTextCodec::ConvertInvalidToNull);
+    *text = codec->toUnicode(bytes.constData(), bytes.size(), &decoder);
+    if (decoder.invalidChars > 0 || decoder.remainingChars > 0)
         return false;
     for (const QChar c : *text)
         if (unacceptable(c))
             return false;
     // Qt's CJK decoders skip what they cannot read instead of flagging it.
-    return codec->fromUnicode(*text) == bytes;
+    encoder->invalidChars = 0;
+    const QByteArray back = codec->fromUnicode(text->constData(), text->size(), encoder.get());
+    if (encoder->remainingChars > 0)
+        encoder.reset();
+    return back == bytes;
 }
