@@ -87,8 +87,8 @@ private Q_SLOTS:
                               "---", "Find && Replace...", "Case Convert..."}));
         QCOMPARE(menu_entries(tops[2]->menu()),
                  QStringList({"Rename Files from Tags...", "Generate Tags from Filename...", "---",
-                              "Auto-numbering...", "---", "Strip All Tags...",
-                              "Strip RIFF INFO from WAV..."}));
+                              "Auto-numbering...", "---", "Fix Text Encoding...", "---",
+                              "Strip All Tags...", "Strip RIFF INFO from WAV..."}));
     }
 
     void button_row() {

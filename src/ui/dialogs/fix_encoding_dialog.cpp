@@ -26,12 +26,8 @@ FixEncodingDialog::FixEncodingDialog(const std::vector<std::shared_ptr<AudioFile
       tag_info(tag_info) {
     apply_btn = action_btn;
 
-    auto* options = new QWidget(this);
-    auto* options_layout = new QHBoxLayout(options);
-    options_layout->setContentsMargins(0, 0, 0, 0);
-
-    auto* encoding_group = new QGroupBox("Original Encoding", options);
-    auto* encoding_layout = new QVBoxLayout(encoding_group);
+    auto* encoding_group = new QGroupBox("Original Encoding", this);
+    auto* encoding_layout = new QHBoxLayout(encoding_group);
     encoding_combo = new QComboBox(encoding_group);
     encoding_combo->addItem(DETECT_TEXT, QString());
     for (const QString& name : legacy_encoding_names())
@@ -41,12 +37,11 @@ FixEncodingDialog::FixEncodingDialog(const std::vector<std::shared_ptr<AudioFile
                             "again. Values that read correctly are left as they are.",
                             encoding_group);
     hint->setWordWrap(true);
-    encoding_layout->addWidget(hint);
-    encoding_layout->addStretch();
-    options_layout->addWidget(encoding_group, 1);
+    encoding_layout->addWidget(hint, 1);
+    add_options(encoding_group);
 
-    auto* tags_group = new QGroupBox("Target Tags", options);
-    auto* tags_layout = new QVBoxLayout(tags_group);
+    auto* tags_group = new QGroupBox("Target Tags", this);
+    auto* tags_layout = new QHBoxLayout(tags_group);
     for (const TagInfoEntry& info : this->tag_info) {
         if (!case_tool_offers(info.name))
             continue; // numbers and dates are never anything but ASCII
@@ -56,8 +51,7 @@ FixEncodingDialog::FixEncodingDialog(const std::vector<std::shared_ptr<AudioFile
         tag_checkboxes.insert(info.name, box);
         connect(box, &QCheckBox::toggled, this, &FixEncodingDialog::update_preview);
     }
-    options_layout->addWidget(tags_group);
-    add_options(options);
+    add_options(tags_group);
 
     preview_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     preview_table->setColumnCount(5);
