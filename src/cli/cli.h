@@ -12,6 +12,7 @@ int cli_csv_export(const QStringList& args);
 int cli_csv_import(const QStringList& args);
 int cli_replace(const QStringList& args);
 int cli_case(const QStringList& args);
+int cli_fix_encoding(const QStringList& args);
 int cli_strip(const QStringList& args);
 int cli_rename(const QStringList& args);
 int cli_fromname(const QStringList& args);

@@ -26,6 +26,9 @@ const char* USAGE =
     "          [--id3v2 3|4] FILE...      replace text in tags, one JSON line per value\n"
     "  case --mode title|upper|lower [--tags KEY,...] [--dry-run] [--id3v2 3|4] FILE...\n"
     "                                     convert letter case, one JSON line per value\n"
+    "  fix-encoding [--encoding NAME] [--tags KEY,...] [--dry-run] [--id3v2 3|4] FILE...\n"
+    "                                     repair text a legacy code page left in Latin-1\n"
+    "                                     frames, one JSON line per value\n"
     "  strip [--dry-run] [--id3v2 3|4] FILE...  remove the ten tags and the cover art\n"
     "  rename --pattern P [--no-zero-pad] [--dry-run] FILE...\n"
     "                                     rename files from their tags\n"
@@ -103,6 +106,8 @@ int main(int argc, char** argv) {
         return cli_replace(args);
     if (verb == "case")
         return cli_case(args);
+    if (verb == "fix-encoding")
+        return cli_fix_encoding(args);
     if (verb == "strip")
         return cli_strip(args);
     if (verb == "rename")

@@ -159,6 +159,8 @@ void Corvanel::_build_menus() {
     tools->addSeparator();
     add(tools, "Auto-numbering...", &Corvanel::open_auto_numbering_dialog);
     tools->addSeparator();
+    add(tools, "Fix Text Encoding...", &Corvanel::open_fix_encoding);
+    tools->addSeparator();
     add(tools, "Strip All Tags...", &Corvanel::strip_tags);
     add(tools, "Strip RIFF INFO from WAV...", &Corvanel::strip_riff_info);
 

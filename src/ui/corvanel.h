@@ -165,7 +165,8 @@ public:
     // ---- Text tools and strip commands: the apply half of each command ----
     void apply_replace_data(const std::vector<TagValueChange>& changes); // corvanel_text_tools
     void apply_convert_data(const std::vector<TagValueChange>& changes);
-    void apply_strip_tags(const std::vector<AudioFile*>& targets); // corvanel_strip.cpp
+    void apply_encoding_data(const std::vector<TagValueChange>& changes); // corvanel_encoding
+    void apply_strip_tags(const std::vector<AudioFile*>& targets);        // corvanel_strip.cpp
     void apply_strip_riff_info(const std::vector<AudioFile*>& wav_files);
     // The selected rows' files when several rows are selected, otherwise every file.
     std::vector<AudioFile*> _strip_targets(bool* selected_only) const;
@@ -214,6 +215,7 @@ public Q_SLOTS:
     void open_web_scrape_dialog();
     void open_find_replace();
     void open_case_convert();
+    void open_fix_encoding();
     void open_rename_dialog();
     void open_generate_tags_dialog();
     void open_auto_numbering_dialog();

@@ -88,8 +88,8 @@ private Q_SLOTS:
                               "---", "Find && Replace...", "Case Convert..."}));
         QCOMPARE(menu_entries(tops[2]->menu()),
                  QStringList({"Rename Files from Tags...", "Generate Tags from Filename...", "---",
-                              "Auto-numbering...", "---", "Strip All Tags...",
-                              "Strip RIFF INFO from WAV..."}));
+                              "Auto-numbering...", "---", "Fix Text Encoding...", "---",
+                              "Strip All Tags...", "Strip RIFF INFO from WAV..."}));
         QCOMPARE(tops[3]->text(), QString("Help"));
         QCOMPARE(menu_entries(tops[3]->menu()), QStringList({"About Corvanel"}));
     }

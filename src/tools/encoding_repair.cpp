@@ -1,0 +1,187 @@
+#include "tools/encoding_repair.h"
+
+#include "tools/common_characters.h"
+#include "tools/legacy_encodings.h"
+#include "tools/text_plausibility.h"
+
+#include <QHash>
+
+#include <limits>
+
+namespace {
+
+// How much better than the value a reading has to read before it replaces it: enough that a
+// genuine Western word whose bytes happen to spell one rare ideograph stays as it is.
+constexpr double MARGIN = 2.0;
+// The same for a value read in the encoding its album was found in: the other values have
+// already shown how the album was written, so a one-letter title needs less to go on.
+constexpr double ALBUM_MARGIN = 0.5;
+// How much worse than a value's own best reading the album's encoding may read and still be
+// taken for it: short values read well in several encodings, and the album settles them.
+constexpr double ALBUM_SLACK = 1.0;
+// Bytes that form valid multi-byte UTF-8 seldom do so by chance.
+constexpr double UTF8_BONUS = 1.0;
+
+constexpr double NONE = std::numeric_limits<double>::infinity();
+
+struct Value {
+    int file = 0;
+    int index = 0;
+    double cost = 0;
+    std::vector<EncodingCandidate> candidates;
+
+    double cost_in(const QString& encoding) const {
+        for (const EncodingCandidate& c : candidates)
+            if (c.encoding == encoding)
+                return c.cost;
+        return NONE;
+    }
+    const EncodingCandidate* in(const QString& encoding) const {
+        for (const EncodingCandidate& c : candidates)
+            if (c.encoding == encoding)
+                return &c;
+        return nullptr;
+    }
+    const EncodingCandidate* best() const {
+        const EncodingCandidate* b = nullptr;
+        for (const EncodingCandidate& c : candidates)
+            if (!b || c.cost < b->cost)
+                b = &c;
+        return b;
+    }
+};
+
+// The encoding that reads best over all values of one album, "" when none reads better.
+QString album_encoding(const std::vector<Value>& values) {
+    QString chosen;
+    double chosen_score = 0;
+    for (const Value& v : values)
+        chosen_score += v.cost;
+    for (const QString& encoding : legacy_encoding_names()) {
+        double score = 0;
+        for (const Value& v : values)
+            score += std::min(v.cost_in(encoding) + MARGIN, v.cost);
+        if (score < chosen_score) {
+            chosen_score = score;
+            chosen = encoding;
+        }
+    }
+    return chosen;
+}
+
+const EncodingCandidate* choose(const Value& v, const QString& album, const QString& forced) {
+    if (!forced.isEmpty()) {
+        const EncodingCandidate* c = v.in(forced);
+        return c && c->cost < v.cost ? c : nullptr;
+    }
+    const EncodingCandidate* best = v.best();
+    const EncodingCandidate* from_album = album.isEmpty() ? nullptr : v.in(album);
+    if (from_album && from_album->cost <= best->cost + ALBUM_SLACK &&
+        from_album->cost + ALBUM_MARGIN < v.cost)
+        return from_album;
+    return best->cost + MARGIN < v.cost ? best : nullptr;
+}
+
+unsigned charsets_of(const QString& encoding) {
+    if (encoding == QLatin1String("GBK"))
+        return CHARSET_GB2312;
+    if (encoding == QLatin1String("Big5"))
+        return CHARSET_BIG5;
+    if (encoding == QLatin1String("Shift_JIS"))
+        return CHARSET_JIS;
+    if (encoding == QLatin1String("EUC-KR"))
+        return CHARSET_KSX1001;
+    return CHARSET_ALL;
+}
+
+} // namespace
+
+QString album_key(const QString& folder, const QString& album) {
+    if (album.isEmpty())
+        return QString();
+    return folder + QChar(0) + album;
+}
+
+std::vector<EncodingCandidate> encoding_candidates(const QString& value) {
+    std::vector<EncodingCandidate> out;
+    QByteArray bytes;
+    if (!as_legacy_bytes(value, &bytes))
+        return out;
+    bool ascii = true;
+    for (const char b : bytes)
+        ascii = ascii && uchar(b) < 0x80;
+    if (ascii)
+        return out;
+    for (const QString& encoding : legacy_encoding_names()) {
+        QString text;
+        if (!decode_strictly(encoding, bytes, &text) || text == value)
+            continue;
+        double cost = text_cost(text, charsets_of(encoding));
+        if (encoding == QLatin1String("UTF-8"))
+            for (const QChar c : text)
+                if (c.unicode() >= 0x80 && !c.isLowSurrogate())
+                    cost -= UTF8_BONUS;
+        out.push_back({encoding, text, cost});
+    }
+    return out;
+}
+
+std::vector<EncodingRepairResult> repair_encodings(const std::vector<EncodingRepairInput>& files,
+                                                   const QString& forced) {
+    std::vector<EncodingRepairResult> results(files.size());
+    QHash<QString, std::vector<Value>> albums;
+    std::vector<std::vector<Value>> loners;
+    // Album and artist repeat on every file of an album: each text is read once.
+    struct Readings {
+        double cost = 0;
+        std::vector<EncodingCandidate> candidates;
+    };
+    QHash<QString, Readings> seen;
+    for (int f = 0; f < int(files.size()); ++f) {
+        results[size_t(f)].values = files[size_t(f)].values;
+        std::vector<Value> own;
+        for (int i = 0; i < files[size_t(f)].values.size(); ++i) {
+            const QString& text = files[size_t(f)].values[i];
+            auto it = seen.find(text);
+            if (it == seen.end()) {
+                Readings r{0, encoding_candidates(text)};
+                if (!r.candidates.empty())
+                    r.cost = text_cost(text);
+                it = seen.insert(text, std::move(r));
+            }
+            if (it->candidates.empty())
+                continue;
+            own.push_back(Value{f, i, it->cost, it->candidates});
+        }
+        if (own.empty())
+            continue;
+        const QString& key = files[size_t(f)].album_key;
+        if (key.isEmpty()) {
+            loners.push_back(std::move(own));
+        } else {
+            std::vector<Value>& album = albums[key];
+            album.insert(album.end(), own.begin(), own.end());
+        }
+    }
+    auto settle = [&](const std::vector<Value>& values) {
+        const QString album = forced.isEmpty() ? album_encoding(values) : QString();
+        for (const Value& v : values) {
+            const EncodingCandidate* c = choose(v, album, forced);
+            if (!c)
+                continue;
+            EncodingRepairResult& r = results[size_t(v.file)];
+            r.values[v.index] = c->text;
+            if (!r.encoding.split(", ", Qt::SkipEmptyParts).contains(c->encoding))
+                r.encoding = r.encoding.isEmpty() ? c->encoding : r.encoding + ", " + c->encoding;
+        }
+    };
+    for (const std::vector<Value>& values : albums)
+        settle(values);
+    for (const std::vector<Value>& values : loners)
+        settle(values);
+    return results;
+}
+
+QString repair_encoding(const QString& value, const QString& forced) {
+    return repair_encodings({{QString(), {value}}}, forced).front().values.front();
+}
