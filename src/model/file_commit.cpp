@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -342,6 +343,8 @@ void fill_temp(SaveStream& s, TempFile& tmp, const struct stat& st) {
         fail_errno("cannot write a new copy of", path);
 }
 
+constexpr qint64 PAGE = 4096; // the smallest page Linux uses
+
 CommitResult write_in_place(SaveStream& s, const QByteArray& real, int fd) {
     const QString& path = s.path();
     std::vector<Span> spans;
@@ -368,13 +371,22 @@ CommitResult write_in_place(SaveStream& s, const QByteArray& real, int fd) {
     if (s.size() < s.original_size())
         undo.push_back(
             JournalSpan{s.size(), s.read_original(s.size(), s.original_size() - s.size()), {}});
-    WriteJournal journal(path, real, fd, s.original_size(), s.size(), undo);
+    // The kernel finishes the copy of a page it has started even for a killed process, so a
+    // single write within one page, with nothing past the old end or cut off, is whole or
+    // not there at all: the common edit of a short tag needs no journal and its two extra
+    // file operations.
+    const bool one_page = spans.size() == 1 && s.size() == s.original_size() &&
+                          spans[0].from / PAGE == (spans[0].to - 1) / PAGE;
+    std::optional<WriteJournal> journal;
+    if (!one_page)
+        journal.emplace(path, real, fd, s.original_size(), s.size(), undo);
     // A folder that takes no new file (a locked folder, a full disk) gets no journal: the
     // save still goes in place, as a save that fits always could there, and only a kill in
     // the middle of a write longer than a page can then cut it.
     if (!reserve(fd, s.original_size(), s.size() - s.original_size(), true)) {
         const int err = errno;
-        journal.discard();
+        if (journal)
+            journal->discard();
         fail_errno("not enough room to write", path, err);
     }
     qint64 written = 0;
@@ -390,15 +402,16 @@ CommitResult write_in_place(SaveStream& s, const QByteArray& real, int fd) {
                 restored = write_all(fd, before[j].constData(), before[j].size(), spans[j].from) &&
                            restored;
             restored = ::ftruncate(fd, off_t(s.original_size())) == 0 && restored;
-            if (restored) // otherwise the journal puts the rest back on the next load
-                journal.discard();
+            if (restored && journal) // otherwise the journal puts the rest back on the next load
+                journal->discard();
             fail_errno("cannot write", path, err);
         }
         written += bytes.size();
     }
     if (s.size() < s.original_size() && ::ftruncate(fd, off_t(s.size())) != 0)
         fail_errno("cannot shorten", path); // the journal puts the old content back
-    journal.remove();
+    if (journal)
+        journal->remove();
     return CommitResult{CommitKind::InPlace, written};
 }
 
