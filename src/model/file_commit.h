@@ -12,7 +12,8 @@
 //   A kill stops a write between two pages, so the bytes about to change go first to a
 //   hidden journal beside the file (where its folder takes new files), removed after the
 //   last write; the next load or save of a file whose save was killed half-way puts the
-//   old bytes back (write_journal.h).
+//   old bytes back (write_journal.h). A single write inside one page cannot be cut and
+//   needs none.
 // - Otherwise the whole new content goes to a temporary file in the same folder (the
 //   unchanged ranges copied inside the kernel), which takes over mode, owner and group,
 //   is synced to disk and renamed over the original: the file on disk is always either
