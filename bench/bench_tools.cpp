@@ -106,8 +106,8 @@ double plain_renames(const QStringList& from, const QStringList& to) {
 QString corpus_name_pattern(const std::vector<std::shared_ptr<AudioFile>>& files) {
     QString best;
     int best_count = 0;
-    for (const char* pattern : {"{title}_{string}_{track}", "{track} - {title}",
-                                   "{track}. {title}", "{track} {title}", "{artist} - {title}"}) {
+    for (const char* pattern : {"{title}_{string}_{track}", "{track} - {title}", "{track}. {title}",
+                                "{track} {title}", "{artist} - {title}"}) {
         const FilenamePattern compiled = compile_filename_pattern(pattern);
         int count = 0;
         for (const auto& f : files)

@@ -13,6 +13,8 @@
 #ifdef _WIN32
 #include <QSaveFile>
 #else
+#include "model/descriptor_io.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -124,40 +126,6 @@ QString errno_text(int err) {
 
 [[noreturn]] void fail_errno(const char* what, const QString& path, int err = errno) {
     fail(QStringLiteral("%1 '%2': %3").arg(QLatin1String(what), path, errno_text(err)));
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : _fd(fd) {}
-    ~Descriptor() {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return _fd; }
-    int close() { // the error of close counts: some file systems report write errors there
-        const int fd = _fd;
-        _fd = -1;
-        return fd >= 0 ? ::close(fd) : 0;
-    }
-
-private:
-    int _fd;
-};
-
-bool write_all(int fd, const char* data, qint64 length, qint64 offset) {
-    while (length > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(length), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        length -= n;
-        offset += n;
-    }
-    return true;
 }
 
 // Copies inside the kernel where it can (and shares blocks on file systems that allow it).

@@ -5,6 +5,8 @@
 #ifdef Q_OS_WIN
 #include <QFileInfo>
 #else
+#include "model/descriptor_io.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,21 +53,6 @@ ImageFileRead read_bounded(const QString& path) {
 }
 
 #else
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor() {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return _fd; }
-
-private:
-    int _fd;
-};
 
 ImageFileRead read_bounded(const QString& path) {
     const QByteArray name = QFile::encodeName(path);

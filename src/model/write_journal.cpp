@@ -18,6 +18,8 @@ bool roll_back_interrupted_write(const QString&, QString*) {
 
 #else
 
+#include "model/descriptor_io.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -48,20 +50,6 @@ QString busy_text(const QString& path) {
 void put64(QByteArray& out, quint64 v) {
     for (int i = 0; i < 8; ++i)
         out.append(char((v >> (8 * i)) & 0xFF));
-}
-
-bool write_all(int fd, const char* data, qint64 length, qint64 offset) {
-    while (length > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(length), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        length -= n;
-        offset += n;
-    }
-    return true;
 }
 
 QByteArray read_all(int fd, qint64 at, qint64 length) {
