@@ -55,7 +55,10 @@ test: build
 # Sanitized build: -O1 keeps the build affordable and the stacks readable; NDEBUG and Qt's
 # release defines stay as in the normal build so the tests exercise the same code.
 ASAN_BUILD ?= build-asan
-ASAN_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1 \
+# intercept_tls_get_addr=0: with Debian 12's glibc, GCC 12's leak checker records a bogus dynamic
+# TLS range for the main thread once Qt has loaded its plugins, and its tracer then faults at exit
+# ("Tracer caught signal 11") after every test has passed. Static TLS and the heap are still scanned.
+ASAN_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0 \
             UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
             LSAN_OPTIONS=suppressions=$(CURDIR)/tests/asan/lsan.supp:print_suppressions=0 \
             QT_QPA_PLATFORM=offscreen
