@@ -239,6 +239,11 @@ QStringList FolderWalk::run(const QString& folder) {
     stopped = false;
     Node root;
     root.path = folder;
+    // Once before the first listing, so a caller can offer its Cancel however quick the walk.
+    if (tick && !tick(0)) {
+        stopped = true;
+        return {};
+    }
     {
         WalkRun walk(sort_names, trust_entry_types);
         walk.start(&root, threads > 0 ? threads : WALK_THREADS);

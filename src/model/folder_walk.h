@@ -11,8 +11,9 @@ struct FolderWalk {
     // With `sort_names` the names within one folder are taken in code-point order, otherwise
     // in the order the file system lists them.
     bool sort_names = true;
-    // Runs on the calling thread about every `tick_ms` with the number of audio files found so
-    // far; returning false stops the walk, which then gives nothing and sets `stopped`.
+    // Runs on the calling thread before the walk and about every `tick_ms` with the number of audio
+    // files found so far; returning false stops the walk, which then gives nothing and sets
+    // `stopped`.
     std::function<bool(int found)> tick;
     int tick_ms = 50;
     int threads = 0; // 0: enough to keep a share busy

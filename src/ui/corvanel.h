@@ -103,6 +103,8 @@ public:
     // ---- Files (corvanel_files.cpp) ----
     void load_files(const QStringList& paths);
     static QString _resolve_long_path(const QString& path);
+    // The folder walk with the progress display and its Cancel; false when the user stopped it.
+    bool _collect_folder(const QString& folder, QStringList& out);
 
     // ---- Table (corvanel_table.cpp) ----
     QStringList _get_tag_columns() const;

@@ -1,6 +1,7 @@
 #include "ui/corvanel.h"
 
 #include "model/audio_paths.h"
+#include "model/folder_walk.h"
 #include "model/local_names.h"
 #include "model/natural_sort.h"
 #include "model/parallel_loader.h"
@@ -129,7 +130,11 @@ void Corvanel::add_folder() {
         path_from_decoded_text(prompts().existing_directory(this, "Select Folder", QString()));
     if (folder.isEmpty())
         return;
-    const QStringList files = audio_files_in_folder(folder);
+    QStringList files;
+    if (!_collect_folder(folder, files)) {
+        load_files({}); // as a load stopped before its first file
+        return;
+    }
     if (files.isEmpty()) {
         statusBar()->showMessage("No audio files found in the selected folder");
         return;
@@ -163,12 +168,34 @@ void Corvanel::dropEvent(QDropEvent* event) {
         if (path_kind(path) == PathKind::Missing)
             continue;
         path = _resolve_long_path(path);
-        if (path_kind(path) == PathKind::Folder)
-            paths << audio_files_in_folder(path);
-        else
+        if (path_kind(path) == PathKind::Folder) {
+            if (!_collect_folder(path, paths)) {
+                paths.clear(); // as a load stopped before its first file
+                break;
+            }
+        } else
             paths << path;
     }
     load_files(paths);
+}
+
+bool Corvanel::_collect_folder(const QString& folder, QStringList& out) {
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<Progress> progress;
+    FolderWalk walk;
+    walk.tick_ms = std::max(10, load_progress_interval_ms);
+    // A big tree on a share takes a while to list: show the count so far and let the user stop.
+    walk.tick = [&](int found) {
+        if (!progress && timer.elapsed() >= load_progress_delay_ms)
+            progress = prompts().progress(this, "Loading Files", 0);
+        if (!progress)
+            return true;
+        progress->advance(found, QString("Scanning... %1 audio files found").arg(found));
+        return !progress->was_canceled();
+    };
+    out << walk.run(folder);
+    return !walk.stopped;
 }
 
 QString Corvanel::_resolve_long_path(const QString& path) {

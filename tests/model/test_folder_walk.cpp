@@ -229,10 +229,10 @@ private Q_SLOTS:
         walk.threads = 1;
         walk.tick_ms = 1;
         int ticks = 0;
-        walk.tick = [&](int) { return ++ticks < 2; };
+        walk.tick = [&](int) { return ++ticks < 3; };
         QVERIFY(walk.run(ws.root()).isEmpty());
         QVERIFY(walk.stopped);
-        QCOMPARE(ticks, 2);
+        QCOMPARE(ticks, 3);
         walk.tick = [](int) { return true; };
         QCOMPARE(walk.run(ws.root()).size(), 2000);
         QVERIFY(!walk.stopped);

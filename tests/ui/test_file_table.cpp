@@ -240,6 +240,30 @@ private Q_SLOTS:
         QCOMPARE(f.status(), QString("Loaded 2 files (Total: 2)"));
     }
 
+    // Stopped while it searches the folder, the window is left as a load stopped before its
+    // first file leaves it: nothing added, the table rebuilt, the counts in the status bar.
+    void cancelled_folder_walk_adds_nothing() {
+        WindowFixture f;
+        f.load(copies({{"untagged.mp3", "held.mp3"}}));
+        QDir(f.ws.root()).mkpath("music/sub");
+        f.ws.copy("untagged.mp3", "music/a.mp3");
+        f.ws.copy("untagged.mp3", "music/sub/b.mp3");
+        f.w().load_progress_delay_ms = 0;
+        f.prompts.cancel_after_steps = 0;
+        f.prompts.names.push_back(f.ws.file("music"));
+        f.w().add_folder();
+        QCOMPARE(f.prompts.shown.last().kind, QString("progress"));
+        QCOMPARE(f.prompts.shown.last().title, QString("Loading Files"));
+        QCOMPARE(f.names_in_table(), QStringList{"held.mp3"});
+        QCOMPARE(f.status(), QString("Loaded 0 files (Total: 1)"));
+
+        // Not stopped, the same folder loads.
+        f.prompts.cancel_after_steps = -1;
+        f.prompts.names.push_back(f.ws.file("music"));
+        f.w().add_folder();
+        QCOMPARE(f.names_in_table(), QStringList({"held.mp3", "a.mp3", "b.mp3"}));
+    }
+
     void pending_web_data_question() {
         WindowFixture f;
         WebApplyData data;
