@@ -2,6 +2,7 @@
 
 #include "model/audio_paths.h"
 #include "model/local_names.h"
+#include "model/reading_threads.h"
 #include "model/text_pool.h"
 
 #include <QFileInfo>
@@ -135,24 +136,25 @@ private:
 LoadResult ParallelLoader::load_one(const QString& path, const Options& options) {
     LoadResult out;
     out.path = path;
+    // A refused path is looked up by its bytes, and if it is there AudioFile says why it will
+    // not open it.
+    const auto missing = [&] {
+        return is_refused_path(path) ? path_kind(path) == PathKind::Missing
+                                     : !QFileInfo::exists(path);
+    };
+    // The window's checks in its order: empty, missing, held, not audio. Whether the path
+    // exists is asked only where the answer changes the outcome; a file about to be opened
+    // answers that itself, and on a share each question is a round trip per folder on the way.
     if (options.screen) {
         if (path.isEmpty()) {
             out.outcome = LoadResult::Outcome::Empty;
             return out;
         }
-        // A refused path is looked up by its bytes, and if it is there AudioFile says why it
-        // will not open it.
-        if (is_refused_path(path) ? path_kind(path) == PathKind::Missing
-                                  : !QFileInfo::exists(path)) {
-            out.outcome = LoadResult::Outcome::Missing;
-            return out;
-        }
-        if (options.held.contains(path)) {
-            out.outcome = LoadResult::Outcome::Present;
-            return out;
-        }
-        if (!has_audio_extension(path)) {
-            out.outcome = LoadResult::Outcome::NotAudio;
+        const bool held = options.held.contains(path);
+        if (held || !has_audio_extension(path)) {
+            out.outcome = missing() ? LoadResult::Outcome::Missing
+                          : held    ? LoadResult::Outcome::Present
+                                    : LoadResult::Outcome::NotAudio;
             return out;
         }
     }
@@ -160,8 +162,9 @@ LoadResult ParallelLoader::load_one(const QString& path, const Options& options)
         out.file = std::make_shared<AudioFile>(path);
         out.outcome = LoadResult::Outcome::Opened;
     } catch (const std::exception& e) {
-        out.outcome = LoadResult::Outcome::Failed;
-        out.error = failure_text(e);
+        out.outcome = options.screen && missing() ? LoadResult::Outcome::Missing
+                                                  : LoadResult::Outcome::Failed;
+        out.error = out.outcome == LoadResult::Outcome::Failed ? failure_text(e) : QString();
     } catch (...) {
         out.outcome = LoadResult::Outcome::Failed;
         out.error =
@@ -175,8 +178,8 @@ int ParallelLoader::run(const QStringList& paths, const Options& options, const 
     const int count = int(paths.size());
     if (count == 0)
         return 0;
-    int threads = options.threads > 0 ? options.threads : QThread::idealThreadCount();
-    threads = std::max(1, std::min(threads, count));
+    const int threads = options.threads > 0 ? std::min(options.threads, count)
+                                            : reading_threads(paths.first(), count);
     TextPool pool; // the caller's thread alone uses it
     LoadRun load(paths, options);
     load.start(threads);

@@ -26,11 +26,11 @@ struct LoadResult {
     QString error;
 };
 
-// Opens files on worker threads, one per core, and hands the results to the calling thread
-// in the order of the paths. Reading a file is almost all waiting for TagLib to parse it, so
-// this is where a big list gains from every core; everything else stays on the caller's
-// thread. An AudioFile is made by exactly one worker and belongs to the caller from the
-// moment it is handed over.
+// Opens files on worker threads, one per core or more where reads wait on a share, and hands the
+// results to the calling thread in the order of the paths. Reading a file is almost all waiting for
+// TagLib to parse it, so this is where a big list gains from every core; everything else stays on
+// the caller's thread. An AudioFile is made by exactly one worker and belongs to the caller from
+// the moment it is handed over.
 class ParallelLoader {
 public:
     struct Options {
@@ -42,7 +42,7 @@ public:
         // Runs on the worker right after the path was handled, while the result is still the
         // worker's alone: work on the file that the caller wants in parallel too.
         std::function<void(int index, LoadResult& result)> on_worker;
-        int threads = 0; // 0: one per core
+        int threads = 0; // 0: as reading_threads (model/reading_threads.h) sizes them
     };
     // Called on the calling thread before each result is handed over and about every
     // `tick_ms` while it waits for one; returning false stops the load there.
