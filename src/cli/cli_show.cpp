@@ -83,6 +83,7 @@ int cli_show(const QStringList& given) {
     // Each line is made on the worker that read the file; they go out in argument order.
     std::vector<QString> lines(size_t(args.size()));
     ParallelLoader::Options options;
+    options.hold_open = true; // tags, file information, cover and RIFF INFO from one open
     options.on_worker = [&](int index, LoadResult& result) {
         if (result.file)
             lines[size_t(index)] = file_json(result.path, *result.file, thumbnails);

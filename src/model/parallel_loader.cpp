@@ -1,6 +1,7 @@
 #include "model/parallel_loader.h"
 
 #include "model/audio_paths.h"
+#include "model/held_read.h"
 #include "model/local_names.h"
 #include "model/reading_threads.h"
 #include "model/text_pool.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -97,6 +99,9 @@ private:
     }
 
     void run_job(int index) {
+        std::optional<HeldRead> held;
+        if (options.hold_open)
+            held.emplace(paths.at(index));
         auto result =
             std::make_unique<LoadResult>(ParallelLoader::load_one(paths.at(index), options));
         if (options.on_worker) {
@@ -112,6 +117,7 @@ private:
                 result->error = QStringLiteral("unknown error");
             }
         }
+        held.reset();
         {
             const std::lock_guard<std::mutex> lock(mutex);
             slots[size_t(index)] = std::move(result);

@@ -42,6 +42,9 @@ public:
         // Runs on the worker right after the path was handled, while the result is still the
         // worker's alone: work on the file that the caller wants in parallel too.
         std::function<void(int index, LoadResult& result)> on_worker;
+        // Keep each file open from its load through `on_worker` (model/held_read.h), so what
+        // on_worker reads of it costs no second open.
+        bool hold_open = false;
         int threads = 0; // 0: as reading_threads (model/reading_threads.h) sizes them
     };
     // Called on the calling thread before each result is handed over and about every

@@ -1,5 +1,7 @@
 #include "model/read_stream.h"
 
+#include "model/held_read.h"
+
 #include <algorithm>
 
 namespace {
@@ -17,7 +19,8 @@ struct SpareBuffers {
 thread_local SpareBuffers spare;
 } // namespace
 
-ReadStream::ReadStream(const QString& path) : file(path), path(path) {
+ReadStream::ReadStream(const QString& path)
+    : own(path), file(HeldRead::file_for(path)), path(path) {
 #ifndef _WIN32
     encoded_name = QFile::encodeName(path);
 #endif
@@ -26,8 +29,12 @@ ReadStream::ReadStream(const QString& path) : file(path), path(path) {
         for (size_t i = 0; i < windows.size(); ++i)
             windows[i].bytes.swap(spare.buffers[i]);
     }
-    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        size = file.size();
+    if (file)
+        size = file->size();
+    else if (own.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        size = own.size();
+    if (!file)
+        file = &own;
 }
 
 ReadStream::~ReadStream() {
@@ -60,7 +67,7 @@ const ReadStream::Window* ReadStream::window_for(qint64 at, qint64 length) {
     slot.start = at - at % ALIGN;
     const qint64 span = std::min(std::max(WINDOW, at - slot.start + length), size - slot.start);
     slot.bytes.resize(int(span)); // keeps the block it has when that is big enough
-    const qint64 got = file.seek(slot.start) ? file.read(slot.bytes.data(), span) : -1;
+    const qint64 got = file->seek(slot.start) ? file->read(slot.bytes.data(), span) : -1;
     if (got < 0) {
         slot.start = -1;
         slot.bytes.resize(0);
@@ -72,7 +79,7 @@ const ReadStream::Window* ReadStream::window_for(qint64 at, qint64 length) {
 }
 
 TagLib::ByteVector ReadStream::readBlock(unsigned long length) {
-    if (!file.isOpen() || length == 0 || position >= size)
+    if (!file->isOpen() || length == 0 || position >= size)
         return TagLib::ByteVector();
     const qint64 wanted = std::min<qint64>(qint64(length), size - position);
     if (const Window* w = window_for(position, wanted)) {
@@ -82,9 +89,9 @@ TagLib::ByteVector ReadStream::readBlock(unsigned long length) {
         position += long(got);
         return TagLib::ByteVector(w->bytes.constData() + from, unsigned(got));
     }
-    if (!file.seek(position))
+    if (!file->seek(position))
         return TagLib::ByteVector();
-    const QByteArray bytes = file.read(wanted);
+    const QByteArray bytes = file->read(wanted);
     position += long(bytes.size());
     return TagLib::ByteVector(bytes.constData(), unsigned(bytes.size()));
 }

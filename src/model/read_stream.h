@@ -22,7 +22,7 @@ public:
     TagLib::FileName name() const override;
     TagLib::ByteVector readBlock(unsigned long length) override;
     bool readOnly() const override { return true; }
-    bool isOpen() const override { return file.isOpen(); }
+    bool isOpen() const override { return file->isOpen(); }
     void seek(long offset, Position p = Beginning) override;
     long tell() const override { return position; }
     long length() override { return size; }
@@ -40,7 +40,8 @@ private:
     };
     const Window* window_for(qint64 at, qint64 length);
 
-    QFile file;
+    QFile own;
+    QFile* file; // `own`, or the one a HeldRead keeps open
     QString path;
 #ifndef _WIN32
     QByteArray encoded_name;

@@ -1,6 +1,7 @@
 #include "model/riff_info.h"
 
 #include "model/file_commit.h"
+#include "model/held_read.h"
 #include "model/save_check.h"
 #include "model/save_stream.h"
 #include "model/tag_room.h"
@@ -55,11 +56,15 @@ bool is_id3_chunk(const QByteArray& id) {
 }
 
 RiffLayout read_riff_layout(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile own(path);
+    QFile* held = HeldRead::file_for(path);
+    QFile& f = held ? *held : own;
+    if (!held && !own.open(QIODevice::ReadOnly))
         fail(f, "cannot open");
     RiffLayout layout;
     layout.file_size = f.size();
+    if (!f.seek(0))
+        fail(f, "cannot seek in");
     const QByteArray head = f.read(12);
     if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
         return layout;
