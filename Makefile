@@ -6,6 +6,8 @@
 #   make fuzz [SECONDS=N]               build the libFuzzer targets in build-fuzz (clang) and run
 #                                       each for N seconds (default 60); fails on any finding
 #   make bench ARGS="load DIR"          build and run the benchmark
+#   make bench-share [LATENCY_MS="1 5"] [FILES=2000]  walk, load and show on a simulated
+#                                       network share (needs python3-fusepy and fuse; root)
 #   make kill-test [RUNS=50] [FILES=300] kill a batch save at random moments, check every file
 #   make corrupt-corpus OUT=DIR         write a few thousand damaged audio files into DIR
 #   make install [PREFIX=/usr/local]    build and install (DESTDIR is honoured)
@@ -28,7 +30,7 @@ ifeq (run,$(firstword $(MAKECMDGOALS)))
   endif
 endif
 
-.PHONY: deps configure build run test test-asan fuzz bench kill-test corrupt-corpus install package format clean
+.PHONY: deps configure build run test test-asan fuzz bench bench-share kill-test corrupt-corpus install package format clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -87,6 +89,12 @@ fuzz:
 
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/corvanel-bench $(ARGS)
+
+LATENCY_MS ?= 1 5
+SLOW_SHARE ?= $(firstword $(wildcard ../shared/tools/slow_share.py /work/shared/tools/slow_share.py))
+bench-share: FILES = 2000
+bench-share: build
+	bench/bench_share.sh $(BUILD)/bench/corvanel-bench $(FILES) "$(LATENCY_MS)" $(SLOW_SHARE)
 
 RUNS ?= 50
 FILES ?= 300

@@ -51,31 +51,34 @@ FolderEntries list_folder(const QString& folder, bool) {
 #else
 enum class EntryKind { File, Folder, FolderLink };
 
-// One look-up of the name inside the open folder: a path from the root would cost a look-up
-// of every folder on the way on a share that keeps nothing. The type of a name just listed
-// cannot be stale, so the attributes that look-up brought back are good enough.
-bool entry_is_folder(int dir_fd, const char* name, int flags) {
+// The type of `name` inside the open folder, without (`flags` AT_SYMLINK_NOFOLLOW) or through
+// a link; 0 when it cannot be told. One look-up of the name in the open folder: a path from
+// the root would cost a look-up of every folder on the way on a share that keeps nothing. The
+// type of a name just listed cannot be stale, so the attributes that look-up brought back
+// are good enough and no second question goes out for them.
+mode_t entry_type(int dir_fd, const char* name, int flags) {
 #ifdef AT_STATX_DONT_SYNC
     struct statx st;
     if (::statx(dir_fd, name, flags | AT_STATX_DONT_SYNC, STATX_TYPE, &st) == 0)
-        return (st.stx_mask & STATX_TYPE) && S_ISDIR(st.stx_mode);
+        return (st.stx_mask & STATX_TYPE) ? (st.stx_mode & S_IFMT) : 0;
 #endif
     struct stat plain;
-    return ::fstatat(dir_fd, name, &plain, flags) == 0 && S_ISDIR(plain.st_mode);
+    return ::fstatat(dir_fd, name, &plain, flags) == 0 ? (plain.st_mode & S_IFMT) : 0;
 }
 
 // The listing says what an entry is, except for links and on file systems that do not say;
-// those are asked, and a link is asked about only when its name could make it a file found.
+// those are asked, and a link is followed only when its name could make it a file found.
 EntryKind entry_kind(int dir_fd, const dirent* entry, bool trust_type, bool audio_name) {
-    const int type = trust_type ? int(entry->d_type) : int(DT_UNKNOWN);
+    int type = trust_type ? int(entry->d_type) : int(DT_UNKNOWN);
+    if (type == DT_UNKNOWN) {
+        const mode_t mode = entry_type(dir_fd, entry->d_name, AT_SYMLINK_NOFOLLOW);
+        type = S_ISDIR(mode) ? DT_DIR : S_ISLNK(mode) ? DT_LNK : mode ? DT_REG : DT_UNKNOWN;
+    }
     if (type == DT_DIR)
         return EntryKind::Folder;
-    if (type != DT_UNKNOWN && type != DT_LNK)
-        return EntryKind::File;
-    if (type == DT_UNKNOWN && entry_is_folder(dir_fd, entry->d_name, AT_SYMLINK_NOFOLLOW))
-        return EntryKind::Folder;
     // A link to a folder is neither walked (a cycle would never end) nor a file.
-    if (audio_name && entry_is_folder(dir_fd, entry->d_name, 0))
+    if ((type == DT_LNK || type == DT_UNKNOWN) && audio_name &&
+        S_ISDIR(entry_type(dir_fd, entry->d_name, 0)))
         return EntryKind::FolderLink;
     return EntryKind::File;
 }

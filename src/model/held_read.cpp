@@ -6,8 +6,10 @@ thread_local HeldRead* innermost = nullptr;
 
 HeldRead::HeldRead(const QString& path) : file(path), outer(innermost) {
     // Not opened, the readers open their own and report what went wrong as they always do.
-    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        bytes = file.size();
         innermost = this;
+    }
 }
 
 HeldRead::~HeldRead() {
@@ -15,9 +17,12 @@ HeldRead::~HeldRead() {
         innermost = outer;
 }
 
-QFile* HeldRead::file_for(const QString& path) {
+QFile* HeldRead::file_for(const QString& path, qint64* size) {
     for (HeldRead* h = innermost; h; h = h->outer)
-        if (h->file.fileName() == path)
+        if (h->file.fileName() == path) {
+            if (size)
+                *size = h->bytes;
             return &h->file;
+        }
     return nullptr;
 }

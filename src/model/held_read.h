@@ -15,9 +15,11 @@ public:
     HeldRead& operator=(const HeldRead&) = delete;
 
     // The open file held for `path` on this thread, or nullptr: the caller then opens its own.
-    static QFile* file_for(const QString& path);
+    // `size` gets its size as of the open, asked once for all readers.
+    static QFile* file_for(const QString& path, qint64* size = nullptr);
 
 private:
     QFile file;
+    qint64 bytes = 0;
     HeldRead* outer;
 };

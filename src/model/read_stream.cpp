@@ -4,6 +4,12 @@
 
 #include <algorithm>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 // Big enough to hold the whole head of most files (tags, first audio frames) in one read,
 // small enough that the few windows a file needs cost nothing next to the page cache.
@@ -19,8 +25,7 @@ struct SpareBuffers {
 thread_local SpareBuffers spare;
 } // namespace
 
-ReadStream::ReadStream(const QString& path)
-    : own(path), file(HeldRead::file_for(path)), path(path) {
+ReadStream::ReadStream(const QString& path) : own(path), file(nullptr), path(path) {
 #ifndef _WIN32
     encoded_name = QFile::encodeName(path);
 #endif
@@ -29,12 +34,26 @@ ReadStream::ReadStream(const QString& path)
         for (size_t i = 0; i < windows.size(); ++i)
             windows[i].bytes.swap(spare.buffers[i]);
     }
+    file = HeldRead::file_for(path, &size);
     if (file)
-        size = file->size();
-    else if (own.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return;
+    file = &own;
+#ifndef _WIN32
+    // One question for type and size: QFile asks once on opening and again for the size, and
+    // on a share each is a round trip.
+    const int fd = ::open(encoded_name.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) &&
+        own.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        size = st.st_size;
+        return;
+    }
+    if (fd >= 0)
+        ::close(fd);
+#else
+    if (own.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         size = own.size();
-    if (!file)
-        file = &own;
+#endif
 }
 
 ReadStream::~ReadStream() {
