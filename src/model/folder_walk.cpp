@@ -68,19 +68,53 @@ mode_t entry_type(int dir_fd, const char* name, int flags) {
 
 // The listing says what an entry is, except for links and on file systems that do not say;
 // those are asked, and a link is followed only when its name could make it a file found.
-EntryKind entry_kind(int dir_fd, const dirent* entry, bool trust_type, bool audio_name) {
-    int type = trust_type ? int(entry->d_type) : int(DT_UNKNOWN);
+EntryKind entry_kind(int dir_fd, const char* name, int type, bool audio_name) {
     if (type == DT_UNKNOWN) {
-        const mode_t mode = entry_type(dir_fd, entry->d_name, AT_SYMLINK_NOFOLLOW);
+        const mode_t mode = entry_type(dir_fd, name, AT_SYMLINK_NOFOLLOW);
         type = S_ISDIR(mode) ? DT_DIR : S_ISLNK(mode) ? DT_LNK : mode ? DT_REG : DT_UNKNOWN;
     }
     if (type == DT_DIR)
         return EntryKind::Folder;
     // A link to a folder is neither walked (a cycle would never end) nor a file.
     if ((type == DT_LNK || type == DT_UNKNOWN) && audio_name &&
-        S_ISDIR(entry_type(dir_fd, entry->d_name, 0)))
+        S_ISDIR(entry_type(dir_fd, name, 0)))
         return EntryKind::FolderLink;
     return EntryKind::File;
+}
+
+struct Entry {
+    QByteArray name;
+    QString text;
+    int type;
+    EntryKind kind = EntryKind::File;
+};
+
+// Names to look up one by one, each a round trip on a share that does not give types in its
+// listing: a big folder has them asked by a few threads at once.
+constexpr int LOOKUPS_PER_THREAD = 64;
+constexpr int LOOKUP_THREADS = 8;
+
+void find_kinds(int dir_fd, std::vector<Entry>& entries) {
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i; (i = next++) < entries.size();) {
+            Entry& e = entries[i];
+            e.kind = entry_kind(dir_fd, e.name.constData(), e.type, has_audio_extension(e.text));
+        }
+    };
+    size_t asked = 0;
+    for (const Entry& e : entries)
+        asked += e.type == DT_UNKNOWN || e.type == DT_LNK;
+    std::vector<std::thread> helpers;
+    try {
+        for (size_t t = 1; t < std::min<size_t>(LOOKUP_THREADS, asked / LOOKUPS_PER_THREAD); ++t)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer helpers: this thread asks the rest.
+    }
+    work();
+    for (std::thread& t : helpers)
+        t.join();
 }
 
 // Read by bytes, since a name may not be valid UTF-8: such a name, or any name inside a folder
@@ -95,21 +129,25 @@ FolderEntries list_folder(const QString& folder, bool trust_types) {
     const bool folder_is_text = !is_refused_path(folder);
     const QDir text_dir(folder_is_text ? folder : QString());
     const QByteArray prefix = bytes.endsWith('/') ? bytes : bytes + '/';
+    std::vector<Entry> entries;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..")
             continue;
-        const QString text = QFile::decodeName(name);
-        const EntryKind kind = entry_kind(dir_fd, entry, trust_types, has_audio_extension(text));
-        if (kind == EntryKind::FolderLink)
+        entries.push_back(
+            {name, QFile::decodeName(name), trust_types ? int(entry->d_type) : int(DT_UNKNOWN)});
+    }
+    find_kinds(dir_fd, entries);
+    for (const Entry& e : entries) {
+        if (e.kind == EntryKind::FolderLink)
             continue;
-        const QString path = folder_is_text && local_bytes_round_trip(name)
-                                 ? text_dir.filePath(text)
-                                 : path_from_local_bytes(prefix + name);
-        if (kind == EntryKind::Folder)
+        const QString path = folder_is_text && local_bytes_round_trip(e.name)
+                                 ? text_dir.filePath(e.text)
+                                 : path_from_local_bytes(prefix + e.name);
+        if (e.kind == EntryKind::Folder)
             out.folders << path;
         else
-            out.files.emplace_back(text, path);
+            out.files.emplace_back(e.text, path);
     }
     ::closedir(dir);
     return out;

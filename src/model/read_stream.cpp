@@ -4,12 +4,6 @@
 
 #include <algorithm>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
 // Big enough to hold the whole head of most files (tags, first audio frames) in one read,
 // small enough that the few windows a file needs cost nothing next to the page cache.
@@ -38,22 +32,8 @@ ReadStream::ReadStream(const QString& path) : own(path), file(nullptr), path(pat
     if (file)
         return;
     file = &own;
-#ifndef _WIN32
-    // One question for type and size: QFile asks once on opening and again for the size, and
-    // on a share each is a round trip.
-    const int fd = ::open(encoded_name.constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) &&
-        own.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        size = st.st_size;
-        return;
-    }
-    if (fd >= 0)
-        ::close(fd);
-#else
     if (own.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         size = own.size();
-#endif
 }
 
 ReadStream::~ReadStream() {

@@ -190,6 +190,13 @@ private Q_SLOTS:
             }
         }
         QTest::newRow("many folders for many threads") << wide << 30 + 2 * 43;
+        // Enough names in one folder that their look-ups are shared out.
+        QList<QByteArray> big{"d big", "d big/x.mp3", "f big/x.mp3/in.wav", "l .. big/up.flac"};
+        for (int i = 0; i < 400; ++i)
+            big << "f big/" + QByteArray::number(i) + (i % 3 ? ".mp3" : ".txt");
+        for (int i = 0; i < 20; ++i)
+            big << "d big/sub" + QByteArray::number(i) << "l sub1 big/link" + QByteArray::number(i);
+        QTest::newRow("one big folder") << big << 267;
     }
     void same_as_before() {
         QFETCH(QList<QByteArray>, layout);
