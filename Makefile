@@ -94,6 +94,8 @@ LATENCY_MS ?= 1 5
 SLOW_SHARE ?= $(firstword $(wildcard ../shared/tools/slow_share.py /work/shared/tools/slow_share.py))
 bench-share: FILES = 2000
 bench-share: build
+	@dpkg -s python3-fusepy fuse >/dev/null 2>&1 || \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends python3-fusepy fuse
 	bench/bench_share.sh $(BUILD)/bench/corvanel-bench $(FILES) "$(LATENCY_MS)" $(SLOW_SHARE)
 
 RUNS ?= 50
