@@ -252,6 +252,7 @@ private Q_SLOTS:
         f.prompts.cancel_after_steps = 0;
         f.prompts.names.push_back(f.ws.file("music"));
         f.w().add_folder();
+        QVERIFY(!f.prompts.shown.isEmpty());
         QCOMPARE(f.prompts.shown.last().kind, QString("progress"));
         QCOMPARE(f.prompts.shown.last().title, QString("Loading Files"));
         QCOMPARE(f.names_in_table(), QStringList{"held.mp3"});
