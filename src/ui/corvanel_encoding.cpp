@@ -8,14 +8,9 @@
 // The text-encoding repair: run the dialog, then write its values as the other text tools do.
 
 void Corvanel::open_fix_encoding() {
-    if (!tool_has_files(this, !audio_files.empty()))
-        return;
-    FixEncodingDialog dialog(audio_files, TAG_INFO(), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const std::vector<TagValueChange> data = dialog.get_repair_data();
-    if (!data.empty())
-        apply_encoding_data(data);
+    run_tool_dialog<FixEncodingDialog>(
+        this, !audio_files.empty(), &FixEncodingDialog::get_repair_data,
+        [this](const auto& data) { apply_encoding_data(data); }, audio_files, TAG_INFO());
 }
 
 void Corvanel::apply_encoding_data(const std::vector<TagValueChange>& changes) {
