@@ -7,7 +7,7 @@
 #include "model/audio_file.h"
 #include "model/diagnostics.h"
 #include "model/local_names.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "tools/csv_codec.h"
 #include "tools/csv_tags.h"
 

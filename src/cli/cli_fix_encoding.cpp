@@ -1,7 +1,7 @@
 #include "cli.h"
 #include "cli_files.h"
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "tools/case_convert.h"
 #include "tools/encoding_changes.h"
 #include "tools/encoding_repair.h"

@@ -3,7 +3,7 @@
 #include "cli.h"
 
 #include "model/local_names.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 
 namespace {
 

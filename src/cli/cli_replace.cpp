@@ -1,7 +1,7 @@
 #include "cli.h"
 #include "cli_files.h"
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "tools/find_replace.h"
 
 int cli_replace(const QStringList& arguments) {

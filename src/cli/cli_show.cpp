@@ -7,7 +7,7 @@
 #include "model/diagnostics.h"
 #include "model/local_names.h"
 #include "model/parallel_loader.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "ui/corvanel.h"
 
 #include "edit/tool_plans.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "ui/dialogs/fix_encoding_dialog.h"
 #include "ui/dialogs/tool_report.h"
 

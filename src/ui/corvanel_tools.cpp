@@ -6,7 +6,6 @@
 #include "ui/dialogs/file_rename_dialog.h"
 #include "ui/dialogs/tag_from_filename_dialog.h"
 #include "ui/dialogs/tool_report.h"
-#include "ui/write_failures.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "ui/dialogs/pattern_dialog.h"
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 
 #include "tools/filename_pattern.h"
 #include "tools/rename_pattern.h"
