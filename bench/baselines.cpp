@@ -1,7 +1,7 @@
 #include "baselines.h"
 #include "bench.h"
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 
 #include <QFile>
 

@@ -7,7 +7,7 @@
 
 #include "edit/apply_loop.h"
 #include "edit/csv_exchange.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "tools/csv_codec.h"
 #include "tools/csv_tags.h"
 

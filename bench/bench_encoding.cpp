@@ -7,7 +7,7 @@
 #include "bench.h"
 #include "bench_window.h"
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "tools/encoding_changes.h"
 #include "tools/encoding_repair.h"
 #include "ui/dialogs/fix_encoding_dialog.h"

@@ -4,7 +4,7 @@
 #include "bench.h"
 
 #include "model/audio_file.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "ui/corvanel.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 
 #include "model/audio_file.h"
 #include "model/parallel_loader.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 
 #include <QJsonObject>
 

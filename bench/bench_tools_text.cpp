@@ -9,7 +9,7 @@
 #include "bench_window.h"
 
 #include "edit/tool_plans.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "tools/case_convert.h"
 #include "tools/find_replace.h"
 #include "tools/text_changes.h"

@@ -1,7 +1,7 @@
 #include "cli.h"
-#include "cli_tool_args.h"
+#include "cli_files.h"
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "tools/case_convert.h"
 
 namespace {
@@ -17,10 +17,15 @@ QStringList case_keys(bool (*which)(const QString&)) {
 } // namespace
 
 int cli_case(const QStringList& arguments) {
-    const QString usage = "usage: corvanel-cli case --mode title|upper|lower [--tags KEY,...] "
-                          "[--dry-run] [--id3v2 3|4] FILE...";
-    ToolArgs args;
-    if (!parse_tool_args(arguments, {}, {"--mode"}, case_keys(case_tool_offers), usage, &args))
+    VerbOptions verb;
+    verb.usage = "usage: corvanel-cli case --mode title|upper|lower [--tags KEY,...] "
+                 "[--dry-run] [--id3v2 3|4] FILE...";
+    verb.flags = QStringList{"--dry-run"};
+    verb.valued = QStringList{"--mode"};
+    verb.id3v2 = true;
+    verb.tags = case_keys(case_tool_offers);
+    VerbArgs args;
+    if (!parse_verb_args(arguments, verb, &args))
         return 1;
     const QString mode_name = args.values.value("--mode");
     CaseMode mode;
@@ -32,7 +37,7 @@ int cli_case(const QStringList& arguments) {
         mode = CaseMode::Lower;
     } else {
         cli_err("--mode takes title, upper or lower");
-        cli_err(usage);
+        cli_err(verb.usage);
         return 1;
     }
     if (args.tags.isEmpty())

@@ -1,5 +1,5 @@
 #include "cli.h"
-#include "cli_options.h"
+#include "cli_files.h"
 #include "json_line.h"
 
 #include "edit/apply_loop.h"
@@ -7,7 +7,7 @@
 #include "model/audio_file.h"
 #include "model/diagnostics.h"
 #include "model/local_names.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "tools/csv_codec.h"
 #include "tools/csv_tags.h"
 
@@ -17,28 +17,6 @@
 #include <vector>
 
 namespace {
-
-// Opens every file first: rows are matched by position, so a file that cannot be opened
-// would shift every file after it.
-bool open_all(const QStringList& paths, std::vector<std::unique_ptr<AudioFile>>* files) {
-    bool ok = true;
-    for (const QString& path : paths) {
-        try {
-            files->push_back(std::make_unique<AudioFile>(path));
-        } catch (const AudioFileError& e) {
-            cli_err(QStringLiteral("%1: %2").arg(shown_path(path), e.text));
-            ok = false;
-        }
-    }
-    return ok;
-}
-
-std::vector<AudioFile*> raw(const std::vector<std::unique_ptr<AudioFile>>& files) {
-    std::vector<AudioFile*> out;
-    for (const auto& f : files)
-        out.push_back(f.get());
-    return out;
-}
 
 QString json_list(const QStringList& items) {
     QStringList quoted;
@@ -50,21 +28,22 @@ QString json_list(const QStringList& items) {
 } // namespace
 
 int cli_csv_export(const QStringList& arguments) {
-    QStringList args = arguments;
-    const bool force = !args.isEmpty() && args.first() == "--force";
-    if (force)
-        args.removeFirst();
-    if (args.size() < 2) {
-        cli_err("usage: corvanel-cli csv-export [--force] OUT.csv FILE...");
+    VerbOptions verb;
+    verb.usage = "usage: corvanel-cli csv-export [--force] OUT.csv FILE...";
+    verb.flags = QStringList{"--force"};
+    verb.min_operands = 2;
+    VerbArgs parsed;
+    if (!parse_verb_args(arguments, verb, &parsed))
         return 1;
-    }
+    const QStringList& args = parsed.operands;
+    const bool force = parsed.has("--force");
     if (name_refused(args.first()))
         return 1;
-    set_diagnostic_stream(stderr);
-    std::vector<std::unique_ptr<AudioFile>> files;
-    if (!open_all(args.mid(1), &files))
+    // Every file or none: the rows are numbered by the files' places.
+    const OpenedFiles opened = open_files(args.mid(1));
+    if (!opened.all_opened)
         return 1;
-    const CsvExportJob job = prepare_csv_export(raw(files), default_tag_order(), args.first());
+    const CsvExportJob job = prepare_csv_export(opened.raw(), default_tag_order(), args.first());
     if (!job.error.isEmpty()) {
         cli_err(QStringLiteral("Failed to export: %1").arg(job.error));
         return 1;
@@ -92,32 +71,20 @@ int cli_csv_export(const QStringList& arguments) {
 }
 
 int cli_csv_import(const QStringList& arguments) {
-    QStringList args = arguments;
-    bool dry_run = false;
-    int version = 3;
-    while (!args.isEmpty() && args.first().startsWith("--")) {
-        const QString option = args.takeFirst();
-        if (option == "--dry-run") {
-            dry_run = true;
-        } else if (option == "--id3v2" && id3v2_version_named(args.value(0)) != 0) {
-            version = id3v2_version_named(args.takeFirst());
-        } else if (option == "--id3v2") {
-            cli_err("--id3v2 takes 3 or 4");
-            return 1;
-        } else {
-            cli_err(QStringLiteral("unknown option: %1").arg(option));
-            return 1;
-        }
-    }
-    if (args.size() < 2) {
-        cli_err("usage: corvanel-cli csv-import [--dry-run] [--id3v2 3|4] CSV FILE...");
+    VerbOptions verb;
+    verb.usage = "usage: corvanel-cli csv-import [--dry-run] [--id3v2 3|4] CSV FILE...";
+    verb.flags = QStringList{"--dry-run"};
+    verb.id3v2 = true;
+    verb.min_operands = 2;
+    VerbArgs parsed;
+    if (!parse_verb_args(arguments, verb, &parsed))
         return 1;
-    }
+    const QStringList& args = parsed.operands;
     if (name_refused(args.first()))
         return 1;
-    set_diagnostic_stream(stderr);
-    std::vector<std::unique_ptr<AudioFile>> files;
-    if (!open_all(args.mid(1), &files))
+    // Every file or none: a row goes to the file at its place.
+    const OpenedFiles opened = open_files(args.mid(1));
+    if (!opened.all_opened)
         return 1;
     const QString csv_path = args.first();
     const CsvTable table = read_csv_file(csv_path);
@@ -126,7 +93,7 @@ int cli_csv_import(const QStringList& arguments) {
                     .arg(table.ok() ? QStringLiteral("the file holds no record") : table.error));
         return 1;
     }
-    const std::vector<AudioFile*> loaded = raw(files);
+    const std::vector<AudioFile*> loaded = opened.raw();
     QStringList names;
     for (const AudioFile* f : loaded)
         names << f->filename;
@@ -157,15 +124,12 @@ int cli_csv_import(const QStringList& arguments) {
         cli_err("No matching files found.");
         return 1;
     }
-    if (dry_run)
+    if (parsed.dry_run())
         return 0;
     const CsvImportWork work = csv_import_changes(plan, loaded);
-    ApplyOptions options;
-    options.jobs = cli_jobs();
-    options.id3v2_version = version;
-    const ApplyResult result = apply_plan(work.changes, options);
-    const QStringList errors = work.cover_errors + result.errors;
-    for (const QString& error : errors)
+    int status = work.cover_errors.isEmpty() ? 0 : 1;
+    for (const QString& error : work.cover_errors)
         cli_err(error);
-    return errors.isEmpty() ? 0 : 1;
+    cli_apply(work.changes, parsed, true, &status);
+    return status;
 }

@@ -1,60 +1,44 @@
 #include "cli.h"
-#include "cli_name_options.h"
-#include "json_line.h"
+#include "cli_files.h"
 
-#include "edit/apply_loop.h"
-#include "model/diagnostics.h"
-#include "tools/filename_pattern.h"
+#include "edit/name_plans.h"
 
-int cli_fromname(const QStringList& args) {
-    NameVerbOptions options;
-    if (!parse_name_options(args, TakesPattern | TakesVersion, &options))
+int cli_fromname(const QStringList& arguments) {
+    VerbOptions verb;
+    verb.usage = "usage: corvanel-cli fromname --pattern P [--no-zero-pad] [--dry-run] "
+                 "[--id3v2 3|4] FILE...";
+    verb.flags = QStringList{"--no-zero-pad", "--dry-run"};
+    verb.valued = QStringList{"--pattern"};
+    verb.required = QStringList{"--pattern"};
+    verb.id3v2 = true;
+    VerbArgs args;
+    if (!parse_verb_args(arguments, verb, &args))
         return 1;
-    const FilenamePattern pattern = compile_filename_pattern(options.pattern.trimmed());
+    const FilenamePattern pattern = compile_filename_pattern(args.values["--pattern"].trimmed());
     if (!pattern.usable()) {
         cli_err("the pattern has no placeholder to take a value from");
         return 1;
     }
-    set_diagnostic_stream(stderr);
-    std::vector<std::unique_ptr<AudioFile>> files;
-    if (!open_files(options.files, &files))
-        return 1;
+    const OpenedFiles opened = open_files(args.operands);
+    int status = opened.all_opened ? 0 : 1;
 
-    std::vector<FileChange> plan;
-    for (size_t i = 0; i < files.size(); ++i) {
-        AudioFile& file = *files[i];
-        std::optional<ValueMap> values =
-            pattern_match(name_without_extension(file.filename), pattern);
+    std::vector<TagPreviewEntry> entries;
+    for (AudioFile* file : opened.raw()) {
+        entries.push_back(tag_preview_entry(file, pattern, !args.has("--no-zero-pad")));
+        const TagPreviewEntry& entry = entries.back();
         JsonLine line;
-        line.str("path", options.files[int(i)]).str("filename", file.filename);
-        bool valid = false;
-        if (values) {
-            apply_number_treatment(*values, options.zero_pad);
+        line.str("path", file->filepath).str("filename", file->filename);
+        if (entry.tags.empty()) {
+            line.null("values");
+        } else {
             JsonLine map;
-            for (const auto& [name, value] : *values)
+            for (const auto& [name, value] : entry.tags)
                 map.str(name, value);
             line.raw("values", map.text());
-            valid = has_value(*values);
-        } else {
-            line.null("values");
         }
-        cli_out(line.boolean("valid", valid).text());
-        if (valid) {
-            FileChange change;
-            change.file = &file;
-            for (const auto& [name, value] : *values)
-                change.tags.emplace_back(placeholder_tag_key(name), value);
-            plan.push_back(std::move(change));
-        }
+        cli_out(line.boolean("valid", entry.valid).text());
     }
-    if (options.dry_run)
-        return 0;
-    ApplyOptions apply;
-    apply.jobs = cli_jobs();
-    apply.id3v2_version = options.id3v2_version;
-    apply.reload_after_save = false;
-    const ApplyResult result = apply_plan(plan, apply);
-    for (const QString& error : result.errors)
-        cli_err(error);
-    return result.ok() ? 0 : 1;
+    if (!args.dry_run())
+        cli_apply(tags_from_names_plan(entries), args, false, &status);
+    return status;
 }

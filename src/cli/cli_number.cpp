@@ -1,46 +1,37 @@
 #include "cli.h"
-#include "cli_name_options.h"
-#include "json_line.h"
+#include "cli_files.h"
 
-#include "edit/apply_loop.h"
-#include "model/diagnostics.h"
-#include "tools/numbering.h"
+#include "edit/name_plans.h"
 
-int cli_number(const QStringList& args) {
-    NameVerbOptions options;
-    if (!parse_name_options(args, TakesVersion | TakesCounting, &options))
+int cli_number(const QStringList& arguments) {
+    VerbOptions verb;
+    verb.usage = "usage: corvanel-cli number [--start N] [--step N] [--no-zero-pad] [--dry-run] "
+                 "[--id3v2 3|4] FILE...";
+    verb.flags = QStringList{"--no-zero-pad", "--dry-run"};
+    verb.id3v2 = true;
+    verb.numbers = {{"--start", 1, 9999}, {"--step", 1, 100}};
+    VerbArgs args;
+    if (!parse_verb_args(arguments, verb, &args))
         return 1;
-    set_diagnostic_stream(stderr);
-    std::vector<std::unique_ptr<AudioFile>> files;
-    if (!open_files(options.files, &files))
-        return 1;
+    const OpenedFiles opened = open_files(args.operands);
+    if (!opened.all_opened)
+        return 1; // the numbers follow the files' places
 
-    QStringList extensions;
-    for (const auto& file : files)
-        extensions << file->extension;
-    const QStringList numbers =
-        numbering_texts(extensions, {options.start, options.step, options.zero_pad});
-    std::vector<FileChange> plan;
-    for (size_t i = 0; i < files.size(); ++i) {
-        AudioFile& file = *files[i];
+    const std::vector<NumberingEntry> entries =
+        numbering_entries(opened.raw(), {args.number("--start", 1), args.number("--step", 1),
+                                         !args.has("--no-zero-pad")});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const AudioFile& file = *entries[i].audio_file;
         cli_out(JsonLine()
-                    .str("path", options.files[int(i)])
+                    .str("path", args.operands[int(i)])
                     .str("filename", file.filename)
                     .str("current", file.get_tag("tracknumber"))
-                    .str("new", numbers[int(i)])
+                    .str("new", entries[i].track_number)
                     .text());
-        FileChange change;
-        change.file = &file;
-        change.tags.emplace_back("tracknumber", numbers[int(i)]);
-        plan.push_back(std::move(change));
     }
-    if (options.dry_run)
+    if (args.dry_run())
         return 0;
-    ApplyOptions apply;
-    apply.jobs = cli_jobs();
-    apply.id3v2_version = options.id3v2_version;
-    const ApplyResult result = apply_plan(plan, apply);
-    for (const QString& error : result.errors)
-        cli_err(error);
-    return result.ok() ? 0 : 1;
+    int status = 0;
+    cli_apply(numbering_plan(entries), args, true, &status);
+    return status;
 }

@@ -1,46 +1,48 @@
 #include "cli.h"
-#include "cli_name_options.h"
-#include "json_line.h"
+#include "cli_files.h"
 
 #include "edit/rename_apply.h"
-#include "model/diagnostics.h"
 #include "tools/rename_pattern.h"
 
-int cli_rename(const QStringList& args) {
-    NameVerbOptions options;
-    if (!parse_name_options(args, TakesPattern, &options))
+int cli_rename(const QStringList& arguments) {
+    VerbOptions verb;
+    verb.usage = "usage: corvanel-cli rename --pattern P [--no-zero-pad] [--dry-run] FILE...";
+    verb.flags = QStringList{"--no-zero-pad", "--dry-run"};
+    verb.valued = QStringList{"--pattern"};
+    verb.required = QStringList{"--pattern"};
+    VerbArgs args;
+    if (!parse_verb_args(arguments, verb, &args))
         return 1;
-    const QString pattern = options.pattern.trimmed();
+    const QString pattern = args.values["--pattern"].trimmed();
     if (pattern.isEmpty()) {
         cli_err("the pattern is empty");
         return 1;
     }
-    set_diagnostic_stream(stderr);
-    std::vector<std::unique_ptr<AudioFile>> files;
-    if (!open_files(options.files, &files))
-        return 1;
+    const OpenedFiles opened = open_files(args.operands);
+    int status = opened.all_opened ? 0 : 1;
 
+    const bool zero_pad = !args.has("--no-zero-pad");
     std::vector<RenameCandidate> candidates;
-    for (const auto& file : files) {
+    for (const auto& file : opened.files) {
         const AudioFile& f = *file;
         candidates.push_back({f.filepath, f.filename,
                               generate_filename([&f](const QString& key) { return f.get_tag(key); },
-                                                f.extension, pattern, options.zero_pad)});
+                                                f.extension, pattern, zero_pad)});
     }
     const std::vector<RenameStatus> statuses = rename_statuses(candidates, listed_path_view());
     std::vector<RenameRequest> requests;
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t i = 0; i < opened.files.size(); ++i) {
         cli_out(JsonLine()
-                    .str("path", options.files[int(i)])
+                    .str("path", opened.files[i]->filepath)
                     .str("current_name", candidates[i].current_name)
                     .str("new_name", candidates[i].new_name)
                     .str("status", rename_status_word(statuses[i]))
                     .text());
         if (statuses[i] == RenameStatus::Rename)
-            requests.push_back({files[i].get(), candidates[i].new_name});
+            requests.push_back({opened.files[i].get(), candidates[i].new_name});
     }
-    if (options.dry_run)
-        return 0;
+    if (args.dry_run())
+        return status;
     const int conflicts = count_status(statuses, RenameStatus::Conflict);
     if (conflicts > 0) {
         cli_err(QStringLiteral("%1 file(s) have conflicting target names; nothing renamed")
@@ -50,5 +52,5 @@ int cli_rename(const QStringList& args) {
     const RenameResult result = apply_renames(requests);
     for (const QString& error : result.errors)
         cli_err(error);
-    return result.errors.isEmpty() ? 0 : 1;
+    return result.errors.isEmpty() ? status : 1;
 }

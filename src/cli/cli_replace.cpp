@@ -1,25 +1,29 @@
 #include "cli.h"
-#include "cli_tool_args.h"
+#include "cli_files.h"
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "tools/find_replace.h"
 
 int cli_replace(const QStringList& arguments) {
-    const QString usage = "usage: corvanel-cli replace --find F [--replace R] [--case-sensitive] "
-                          "[--tags KEY,...] [--dry-run] [--id3v2 3|4] FILE...";
-    ToolArgs args;
-    if (!parse_tool_args(arguments, {"--case-sensitive"}, {"--find", "--replace"}, file_tag_keys(),
-                         usage, &args))
+    VerbOptions verb;
+    verb.usage = "usage: corvanel-cli replace --find F [--replace R] [--case-sensitive] "
+                 "[--tags KEY,...] [--dry-run] [--id3v2 3|4] FILE...";
+    verb.flags = QStringList{"--case-sensitive", "--dry-run"};
+    verb.valued = QStringList{"--find", "--replace"};
+    verb.id3v2 = true;
+    verb.tags = file_tag_keys();
+    VerbArgs args;
+    if (!parse_verb_args(arguments, verb, &args))
         return 1;
     // Both texts are used exactly as given, spaces included.
     const QString find = args.values.value("--find");
     if (find.isEmpty()) {
         cli_err("--find takes a text that is not empty");
-        cli_err(usage);
+        cli_err(verb.usage);
         return 1;
     }
     const QString replacement = args.values.value("--replace");
-    const bool case_sensitive = args.flags.contains("--case-sensitive");
+    const bool case_sensitive = args.has("--case-sensitive");
     if (args.tags.isEmpty())
         args.tags = file_tag_keys();
     return run_text_tool(args, [&](const QString& value) {

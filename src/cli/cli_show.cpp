@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "cli_options.h"
 #include "json_line.h"
 
 #include "model/audio_file.h"
@@ -6,7 +7,7 @@
 #include "model/diagnostics.h"
 #include "model/local_names.h"
 #include "model/parallel_loader.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -73,12 +74,15 @@ QString file_json(const QString& path, const AudioFile& file, bool thumbnails) {
 } // namespace
 
 int cli_show(const QStringList& given) {
-    QStringList args = given;
-    const bool thumbnails = args.removeAll(QStringLiteral("--thumbnails")) > 0;
-    if (args.isEmpty()) {
-        cli_err("usage: corvanel-cli show [--thumbnails] FILE...");
+    VerbOptions verb;
+    verb.usage = "usage: corvanel-cli show [--thumbnails] FILE...";
+    verb.flags = QStringList{"--thumbnails"};
+    verb.options_anywhere = true;
+    VerbArgs parsed;
+    if (!parse_verb_args(given, verb, &parsed))
         return 2;
-    }
+    const QStringList& args = parsed.operands;
+    const bool thumbnails = parsed.has("--thumbnails");
     set_diagnostic_stream(stderr);
     // Each line is made on the worker that read the file; they go out in argument order.
     std::vector<QString> lines(size_t(args.size()));

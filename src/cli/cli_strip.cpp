@@ -1,6 +1,5 @@
 #include "cli.h"
-#include "cli_tool_args.h"
-#include "json_line.h"
+#include "cli_files.h"
 
 #include "edit/tool_plans.h"
 
@@ -8,33 +7,28 @@
 
 // Empties the ten tags and removes the cover art of each file, as "Strip All Tags" does.
 int cli_strip(const QStringList& arguments) {
-    const QString usage = "usage: corvanel-cli strip [--dry-run] [--id3v2 3|4] FILE...";
-    ToolArgs args;
-    if (!parse_tool_args(arguments, {}, {}, {}, usage, &args))
+    VerbOptions verb;
+    verb.usage = "usage: corvanel-cli strip [--dry-run] [--id3v2 3|4] FILE...";
+    verb.flags = QStringList{"--dry-run"};
+    verb.id3v2 = true;
+    VerbArgs args;
+    if (!parse_verb_args(arguments, verb, &args))
         return 1;
-    int status = 0;
-    const std::vector<std::unique_ptr<AudioFile>> files = open_files(args.files, &status);
+    const OpenedFiles opened = open_files(args.operands);
+    int status = opened.all_opened ? 0 : 1;
     std::vector<FileChange> plan;
-    plan.reserve(files.size());
-    for (const auto& file : files)
+    plan.reserve(opened.files.size());
+    for (const auto& file : opened.files)
         plan.push_back(strip_tags_change(file.get()));
     QSet<const AudioFile*> failed;
-    if (!args.dry_run) {
-        ApplyOptions options;
-        options.jobs = cli_jobs();
-        options.id3v2_version = args.id3v2_version;
-        options.reload_after_save = false;
-        const ApplyResult result = apply_plan(plan, options);
-        for (const QString& error : result.errors)
-            cli_err(error);
+    if (!args.dry_run()) {
+        const ApplyResult result = cli_apply(plan, args, false, &status);
         for (const AudioFile* file : result.failed)
             failed.insert(file);
-        if (!result.ok())
-            status = 1;
     }
     // One line per file that could be opened, a failed one included, so a script can pair
     // the lines with its files.
-    for (const auto& file : files)
+    for (const auto& file : opened.files)
         cli_out(JsonLine()
                     .str("path", file->filepath)
                     .boolean("stripped", !failed.contains(file.get()))

@@ -2,8 +2,6 @@
 #include "cli_options.h"
 #include "json_line.h"
 
-#include "model/local_names.h"
-
 #include "web/web_parse_json.h"
 
 #include <QFile>
@@ -27,14 +25,16 @@ QString json_value(const QJsonValue& v) {
 } // namespace
 
 int cli_web_parse(const QStringList& arguments) {
-    QStringList args = arguments;
-    QString address;
-    if (args.size() >= 2 && args.first() == "--address") {
-        address = shown_path(args[1]);
-        args = args.mid(2);
-    }
+    VerbOptions verb;
+    verb.usage = "usage: corvanel-cli web-parse [--address URL] FILE";
+    verb.valued = QStringList{"--address"};
+    VerbArgs given;
+    if (!parse_verb_args(arguments, verb, &given))
+        return 1;
+    const QStringList& args = given.operands;
+    const QString address = given.values.value("--address");
     if (args.size() != 1) {
-        cli_err("usage: corvanel-cli web-parse [--address URL] FILE");
+        cli_err(verb.usage);
         return 1;
     }
     if (name_refused(args.first()))

@@ -1,5 +1,5 @@
 #include "cli.h"
-#include "cli_options.h"
+#include "cli_files.h"
 
 #include "model/audio_file.h"
 #include "model/diagnostics.h"
@@ -9,21 +9,6 @@
 #include <QSaveFile>
 
 namespace {
-
-// Takes "--id3v2 3|4" from the front of args; false (with a message) on a bad value.
-bool take_version(QStringList& args, int* version) {
-    *version = 3;
-    if (args.isEmpty() || args.first() != "--id3v2")
-        return true;
-    const int named = id3v2_version_named(args.value(1));
-    if (named == 0) {
-        cli_err("--id3v2 takes 3 or 4");
-        return false;
-    }
-    *version = named;
-    args = args.mid(2);
-    return true;
-}
 
 bool read_file(const QString& path, QByteArray* out) {
     QFile f(path);
@@ -38,14 +23,15 @@ bool read_file(const QString& path, QByteArray* out) {
 } // namespace
 
 int cli_set(const QStringList& arguments) {
-    QStringList args = arguments;
-    int version = 3;
-    if (!take_version(args, &version))
+    VerbOptions verb;
+    verb.usage = "usage: corvanel-cli set [--id3v2 3|4] FILE KEY=VALUE...";
+    verb.id3v2 = true;
+    verb.min_operands = 2;
+    VerbArgs parsed;
+    if (!parse_verb_args(arguments, verb, &parsed))
         return 1;
-    if (args.size() < 2) {
-        cli_err("usage: corvanel-cli set [--id3v2 3|4] FILE KEY=VALUE...");
-        return 1;
-    }
+    const QStringList& args = parsed.operands;
+    const int version = parsed.id3v2_version;
     // Every pair is checked before anything is written.
     QVector<QPair<QString, QString>> pairs;
     for (const QString& given : args.mid(1)) {
@@ -71,12 +57,18 @@ int cli_set(const QStringList& arguments) {
 }
 
 int cli_cover(const QStringList& arguments) {
-    QStringList args = arguments;
-    int version = 3;
-    if (!take_version(args, &version))
+    VerbOptions verb;
+    verb.usage = "usage: corvanel-cli cover [--id3v2 3|4] FILE (--add IMAGE | --remove "
+                 "| --export OUT | --restore BYTESFILE | --restore-none)";
+    verb.id3v2 = true;
+    verb.min_operands = 2;
+    VerbArgs parsed;
+    if (!parse_verb_args(arguments, verb, &parsed))
         return 1;
-    const QString usage = "usage: corvanel-cli cover [--id3v2 3|4] FILE (--add IMAGE | --remove "
-                          "| --export OUT | --restore BYTESFILE | --restore-none)";
+    // The action follows the file, so it is read here rather than as an option.
+    const QStringList& args = parsed.operands;
+    const int version = parsed.id3v2_version;
+    const QString& usage = verb.usage;
     const QString action = args.value(1);
     const bool takes_operand = action == "--add" || action == "--export" || action == "--restore";
     if (args.size() != (takes_operand ? 3 : 2) ||
@@ -128,32 +120,27 @@ int cli_cover(const QStringList& arguments) {
     return 0;
 }
 
-int cli_strip_riff(const QStringList& args) {
-    if (args.isEmpty()) {
-        cli_err("usage: corvanel-cli strip-riff FILE...");
+int cli_strip_riff(const QStringList& arguments) {
+    VerbOptions verb;
+    verb.usage = "usage: corvanel-cli strip-riff FILE...";
+    VerbArgs parsed;
+    if (!parse_verb_args(arguments, verb, &parsed))
         return 1;
-    }
-    set_diagnostic_stream(stderr);
-    int status = 0;
-    for (const QString& path : args) {
-        try {
-            AudioFile file(path);
-            // The reason of a failure goes to standard error with the model's diagnostics.
-            switch (file.strip_riff_info()) {
-            case RiffStripResult::Stripped:
-                cli_out("stripped");
-                break;
-            case RiffStripResult::Unchanged:
-                cli_out("unchanged");
-                break;
-            case RiffStripResult::Failed:
-                cli_out("failed");
-                status = 1;
-                break;
-            }
-        } catch (const AudioFileError& e) {
-            cli_err(e.text);
+    const OpenedFiles opened = open_files(parsed.operands);
+    int status = opened.all_opened ? 0 : 1;
+    for (const auto& file : opened.files) {
+        // The reason of a failure goes to standard error with the model's diagnostics.
+        switch (file->strip_riff_info()) {
+        case RiffStripResult::Stripped:
+            cli_out("stripped");
+            break;
+        case RiffStripResult::Unchanged:
+            cli_out("unchanged");
+            break;
+        case RiffStripResult::Failed:
+            cli_out("failed");
             status = 1;
+            break;
         }
     }
     return status;

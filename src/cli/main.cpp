@@ -36,7 +36,10 @@ const char* USAGE =
     "                                     set tags from the file names\n"
     "  number [--start N] [--step N] [--no-zero-pad] [--dry-run] [--id3v2 3|4] FILE...\n"
     "                                     number the tracks in the order given\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "Options come before the files (\"--\" ends them). A file that cannot be opened is named\n"
+    "on standard error and the others are still treated; the exit status is then 1. number,\n"
+    "csv-export and csv-import, whose files' places give their values, write nothing then.\n";
 
 int jobs = 0;
 

@@ -2,7 +2,7 @@
 
 #include "model/cover_image.h"
 #include "model/image_file_read.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "tools/csv_codec.h"
 
 #include <QDir>
@@ -12,10 +12,7 @@
 #include <QSaveFile>
 
 std::vector<CsvTagColumn> csv_vocabulary() {
-    std::vector<CsvTagColumn> out;
-    for (const TagInfoEntry& info : TAG_INFO())
-        out.push_back({info.name, info.label, info.key});
-    return out;
+    return TAG_INFO();
 }
 
 std::vector<CsvNameTags> csv_name_tags(const std::vector<AudioFile*>& files) {

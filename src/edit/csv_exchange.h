@@ -14,7 +14,7 @@
 // command line: what is written where, and the plan of changes an import hands to the
 // apply loop. Questions and reports stay with the caller.
 
-// The tag vocabulary in the form the CSV rules take it.
+// The tag vocabulary the CSV rules take: TAG_INFO itself.
 std::vector<CsvTagColumn> csv_vocabulary();
 std::vector<CsvNameTags> csv_name_tags(const std::vector<AudioFile*>& files);
 

@@ -1,6 +1,6 @@
 #include "edit/tool_plans.h"
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 
 #include <QHash>
 

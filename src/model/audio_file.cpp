@@ -8,6 +8,7 @@
 #include "model/taglib_guard.h"
 #include "model/text_pool.h"
 #include "model/write_journal.h"
+#include "text/tag_vocabulary.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -186,13 +187,11 @@ void AudioFile::load() {
 
 int AudioFile::known_key_index(const QString& key) {
     // Called for every cell of every refreshed row: compares in place, allocates nothing.
-    static const QLatin1String keys[KNOWN_KEYS] = {
-        QLatin1String("albumartist"), QLatin1String("artist"),      QLatin1String("album"),
-        QLatin1String("discnumber"),  QLatin1String("tracknumber"), QLatin1String("title"),
-        QLatin1String("date"),        QLatin1String("genre"),       QLatin1String("composer"),
-        QLatin1String("comment")};
+    static_assert(KNOWN_KEYS == TAG_COUNT, "a slot for each of the ten tags");
+    static const std::vector<TagInfoEntry>& info = TAG_INFO();
     for (int i = 0; i < KNOWN_KEYS; ++i)
-        if (key.size() == keys[i].size() && key.compare(keys[i], Qt::CaseInsensitive) == 0)
+        if (key.size() == info[size_t(i)].key.size() &&
+            key.compare(info[size_t(i)].key, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }

@@ -1,6 +1,6 @@
 #include "model/natural_sort.h"
 
-#include "model/table_text.h"
+#include "text/table_text.h"
 
 #include <QVector>
 

@@ -1,7 +1,7 @@
 #include "model/undo_record.h"
 
 #include "model/cover_image.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "tools/case_convert.h"
 
-#include "model/table_text.h"
+#include "text/table_text.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/tag_vocabulary.h"
+
 #include "tools/csv_codec.h"
 
 #include <QByteArray>
@@ -14,12 +16,9 @@
 // proposed name, the columns, which cover images go beside the CSV and under which names,
 // and how the rows of a CSV find their files again.
 
-// A tag as the CSV knows it; the caller hands over its tag vocabulary in its fixed order.
-struct CsvTagColumn {
-    QString name;  // UI tag name, as the column order lists it
-    QString label; // the column's header text
-    QString key;   // file tag key
-};
+// A tag as the CSV knows it: name as the column order lists it, label as the column's header
+// text, file tag key. The caller hands over the vocabulary (TAG_INFO) in its fixed order.
+using CsvTagColumn = TagInfoEntry;
 
 // ---- Export ----
 

@@ -1,5 +1,7 @@
 #include "tools/filename_pattern.h"
 
+#include "text/tag_vocabulary.h"
+
 #include <QRegularExpressionMatch>
 
 #include <algorithm>
@@ -147,10 +149,9 @@ void apply_number_treatment(ValueMap& values, bool zero_pad) {
 }
 
 QString placeholder_tag_key(const QString& name) {
-    if (name == "track")
-        return QStringLiteral("tracknumber");
-    if (name == "disc")
-        return QStringLiteral("discnumber");
+    for (const TagInfoEntry& tag : TAG_INFO())
+        if (!name.isEmpty() && tag.placeholder == name)
+            return tag.key;
     return name;
 }
 

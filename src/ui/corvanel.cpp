@@ -2,7 +2,7 @@
 
 #include "model/settings_json.h"
 #include "model/settings_location.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "ui/about.h"
 #include "ui/centered_checkbox_style.h"
 #include "ui/prompts.h"

@@ -86,9 +86,6 @@ public:
     int load_progress_delay_ms = 400;
     int load_progress_interval_ms = 40;
 
-    mutable QStringList _tag_columns; // see _get_tag_columns
-    mutable bool _tag_columns_built = false;
-
     // Empty-area drag of the table.
     bool _empty_drag_active = false;
     bool _empty_drag_moved = false;
@@ -112,8 +109,6 @@ public:
     void _resize_table_columns();
     void update_current_row_in_table();
     void _update_row_in_table(AudioFile* file);
-    // The same for many files at once, each column fitted once at the end.
-    void _update_rows_in_table(const std::vector<AudioFile*>& files);
     void _swap_table_rows(int a, int b);
     void sync_audio_files_with_table();
 
@@ -130,14 +125,12 @@ public:
     bool _batch_mode() const;
 
     // ---- Batch editing (corvanel_batch.cpp) ----
-    void _enter_batch_mode(const std::vector<int>& rows);
     void load_batch_common_values(const std::vector<int>& rows);
     void _show_batch_info();
     void _hide_batch_info();
     void disable_individual_fields();
     void enable_all_tag_fields();
     void toggle_clear_tag(const QString& name);
-    void _on_batch_tag_changed(const QString& name);
 
     // ---- Cover view (corvanel_cover.cpp) ----
     void _update_cover_info(const std::optional<QByteArray>& data);
@@ -158,6 +151,11 @@ public:
     // A run shows its progress once it has taken this long.
     int write_progress_delay_ms = 400;
 
+    // ---- A failed write of the editor's file (corvanel_failures.cpp) ----
+    // Reads the file in the editor again after a write of it failed, keeping what the user
+    // typed and has not saved: the fields still show it and a later save still writes it.
+    void reread_current_file();
+
     // ---- Undo (corvanel_undo.cpp) ----
     void _capture_undo_state(const std::vector<AudioFile*>& files, const QString& description);
     void _undo_rename(const UndoRecord& record);
@@ -167,11 +165,7 @@ public:
     // ---- Text tools and strip commands: the apply half of each command ----
     void apply_replace_data(const std::vector<TagValueChange>& changes); // corvanel_text_tools
     void apply_convert_data(const std::vector<TagValueChange>& changes);
-    void apply_encoding_data(const std::vector<TagValueChange>& changes); // corvanel_encoding
-    void apply_strip_tags(const std::vector<AudioFile*>& targets);        // corvanel_strip.cpp
-    void apply_strip_riff_info(const std::vector<AudioFile*>& wav_files);
-    // The selected rows' files when several rows are selected, otherwise every file.
-    std::vector<AudioFile*> _strip_targets(bool* selected_only) const;
+    void apply_strip_tags(const std::vector<AudioFile*>& targets); // corvanel_strip.cpp
     // ---- Name tools (corvanel_tools.cpp): the apply half of each command ----
     void apply_rename_data(const std::vector<RenamePreviewEntry>& entries);
     void apply_tag_data(const std::vector<TagPreviewEntry>& entries);
@@ -183,7 +177,6 @@ public:
     // ---- Column copy and paste (corvanel_clipboard.cpp) ----
     // (UI tag name, file tag key) of a column with the copy menu; "filename" for the names.
     std::optional<std::pair<QString, QString>> _logical_col_to_tag(int logical) const;
-    QString _column_label(const QString& name) const;
     void _build_copy_paste_menu(int logical, const QPoint& global_pos);
     // The menus as they would show now; the _build/_show operations run them at the pointer.
     std::unique_ptr<QMenu> _column_menu(int logical);
@@ -211,7 +204,6 @@ public Q_SLOTS:
     void on_section_moved(int logical_index, int old_visual, int new_visual);
     void apply_to_selected_files();
 
-    // Later commands: present in the menus, filled in by their own work.
     void export_tags_to_csv();
     void import_tags_from_csv();
     void open_web_scrape_dialog();
@@ -223,8 +215,6 @@ public Q_SLOTS:
     void open_auto_numbering_dialog();
     void strip_tags();
     void strip_riff_info();
-    // Help menu: the version, the rights and the libraries this copy runs on.
-    void show_about();
     void _on_header_context_menu(const QPoint& pos);
     void _on_table_context_menu(const QPoint& pos);
 
@@ -234,7 +224,26 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
+private Q_SLOTS:
+    // Help menu: the version, the rights and the libraries this copy runs on.
+    void show_about();
+
 private:
+    // The second half of reread_current_file, for a file the apply loop has already read
+    // back from disk.
+    void keep_current_typing();
+    bool holds_current_file(const std::vector<AudioFile*>& files) const;
+
+    void _enter_batch_mode(const std::vector<int>& rows);
+    void _on_batch_tag_changed(const QString& name);
+    // _update_row_in_table for many files at once, each column fitted once at the end.
+    void _update_rows_in_table(const std::vector<AudioFile*>& files);
+    QString _column_label(const QString& name) const;
+    void apply_encoding_data(const std::vector<TagValueChange>& changes); // corvanel_encoding
+    void apply_strip_riff_info(const std::vector<AudioFile*>& wav_files); // corvanel_strip
+    // The selected rows' files when several rows are selected, otherwise every file.
+    std::vector<AudioFile*> _strip_targets(bool* selected_only) const;
+
     void _build_menus();
     QWidget* _build_button_row();
     void _build_table();
@@ -248,5 +257,7 @@ private:
     QHash<QString, int> _row_index() const; // file path -> its first row
     void _set_cover_text(const QString& text);
 
+    mutable QStringList _tag_columns; // see _get_tag_columns
+    mutable bool _tag_columns_built = false;
     bool _plan_running = false;
 };

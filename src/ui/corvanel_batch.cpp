@@ -1,10 +1,9 @@
 #include "ui/corvanel.h"
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "tools/batch_edit.h"
 #include "ui/prompts.h"
 #include "ui/selection_rows.h"
-#include "ui/write_failures.h"
 
 #include <QLabel>
 #include <QLineEdit>

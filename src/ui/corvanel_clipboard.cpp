@@ -1,10 +1,9 @@
 #include "ui/corvanel.h"
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "tools/column_clipboard.h"
 #include "tools/line_split.h"
 #include "ui/prompts.h"
-#include "ui/write_failures.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,6 @@
 #include "tools/csv_codec.h"
 #include "tools/csv_tags.h"
 #include "ui/prompts.h"
-#include "ui/write_failures.h"
 
 #include <QFileInfo>
 #include <QStatusBar>

@@ -1,7 +1,6 @@
 #include "ui/corvanel.h"
-#include "ui/write_failures.h"
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "ui/cover_art_label.h"
 #include "ui/prompts.h"
 
@@ -241,7 +240,7 @@ void Corvanel::save_tags() {
                   << std::endl;
         // What did not reach the disk must not wait in memory for the next command that
         // writes this file; the typing stays, still unsaved, to be saved again.
-        reread_current_file(*this);
+        reread_current_file();
         prompts().critical(this, "Error", QString("Failed to save: %1").arg(text));
     }
 }

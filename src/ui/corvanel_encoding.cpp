@@ -1,21 +1,16 @@
 #include "ui/corvanel.h"
 
 #include "edit/tool_plans.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "ui/dialogs/fix_encoding_dialog.h"
 #include "ui/dialogs/tool_report.h"
 
 // The text-encoding repair: run the dialog, then write its values as the other text tools do.
 
 void Corvanel::open_fix_encoding() {
-    if (!tool_has_files(this, !audio_files.empty()))
-        return;
-    FixEncodingDialog dialog(audio_files, TAG_INFO(), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const std::vector<TagValueChange> data = dialog.get_repair_data();
-    if (!data.empty())
-        apply_encoding_data(data);
+    run_tool_dialog<FixEncodingDialog>(
+        this, !audio_files.empty(), &FixEncodingDialog::get_repair_data,
+        [this](const auto& data) { apply_encoding_data(data); }, audio_files, TAG_INFO());
 }
 
 void Corvanel::apply_encoding_data(const std::vector<TagValueChange>& changes) {

@@ -1,7 +1,6 @@
 #include "ui/corvanel.h"
 
 #include "ui/prompts.h"
-#include "ui/write_failures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,7 +32,7 @@ ApplyResult Corvanel::run_plan(const std::vector<FileChange>& plan, const QStrin
     options.after_each = [&](AudioFile& file, bool ok) {
         // The loop has read the failed file back; the editor's typing goes on top again.
         if (!ok && current_file.get() == &file)
-            keep_current_typing(*this);
+            keep_current_typing();
         if (!rows_known) {
             row_of_path = _row_index();
             rows_known = true;
@@ -82,7 +81,7 @@ ApplyResult Corvanel::run_plan(const std::vector<FileChange>& plan, const QStrin
             undo_stack.pop_back();
     }
     refresh_pending();
-    if (holds_current_file(*this, result.done))
+    if (holds_current_file(result.done))
         load_tag_editor();
     if (result.stopped)
         prompts().information(this, "Cancelled",

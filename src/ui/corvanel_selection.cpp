@@ -1,6 +1,6 @@
 #include "ui/corvanel.h"
 
-#include "model/table_text.h"
+#include "text/table_text.h"
 #include "ui/prompts.h"
 #include "ui/table_scroll.h"
 

@@ -1,7 +1,7 @@
 #include "ui/corvanel.h"
 
-#include "model/table_text.h"
-#include "model/tag_vocabulary.h"
+#include "text/table_text.h"
+#include "text/tag_vocabulary.h"
 #include "ui/table_cell.h"
 
 #include <QFontMetrics>

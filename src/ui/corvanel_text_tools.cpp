@@ -1,7 +1,7 @@
 #include "ui/corvanel.h"
 
 #include "edit/tool_plans.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "ui/dialogs/case_convert_dialog.h"
 #include "ui/dialogs/find_replace_dialog.h"
 #include "ui/dialogs/tool_report.h"
@@ -22,14 +22,9 @@ int apply_text_changes(Corvanel& window, const std::vector<TagValueChange>& chan
 } // namespace
 
 void Corvanel::open_find_replace() {
-    if (!tool_has_files(this, !audio_files.empty()))
-        return;
-    FindReplaceDialog dialog(audio_files, TAG_INFO(), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const std::vector<TagValueChange> data = dialog.get_replace_data();
-    if (!data.empty())
-        apply_replace_data(data);
+    run_tool_dialog<FindReplaceDialog>(
+        this, !audio_files.empty(), &FindReplaceDialog::get_replace_data,
+        [this](const auto& data) { apply_replace_data(data); }, audio_files, TAG_INFO());
 }
 
 void Corvanel::apply_replace_data(const std::vector<TagValueChange>& changes) {
@@ -41,14 +36,9 @@ void Corvanel::apply_replace_data(const std::vector<TagValueChange>& changes) {
 }
 
 void Corvanel::open_case_convert() {
-    if (!tool_has_files(this, !audio_files.empty()))
-        return;
-    CaseConvertDialog dialog(audio_files, TAG_INFO(), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const std::vector<TagValueChange> data = dialog.get_convert_data();
-    if (!data.empty())
-        apply_convert_data(data);
+    run_tool_dialog<CaseConvertDialog>(
+        this, !audio_files.empty(), &CaseConvertDialog::get_convert_data,
+        [this](const auto& data) { apply_convert_data(data); }, audio_files, TAG_INFO());
 }
 
 void Corvanel::apply_convert_data(const std::vector<TagValueChange>& changes) {

@@ -6,7 +6,6 @@
 #include "ui/dialogs/file_rename_dialog.h"
 #include "ui/dialogs/tag_from_filename_dialog.h"
 #include "ui/dialogs/tool_report.h"
-#include "ui/write_failures.h"
 
 #include <QHash>
 
@@ -15,14 +14,9 @@
 // The tools that work from file names: rename from tags, tags from names, numbering.
 
 void Corvanel::open_rename_dialog() {
-    if (!tool_has_files(this, !audio_files.empty()))
-        return;
-    FileRenameDialog dialog(audio_files, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const std::vector<RenamePreviewEntry> data = dialog.get_rename_data();
-    if (!data.empty())
-        apply_rename_data(data);
+    run_tool_dialog<FileRenameDialog>(
+        this, !audio_files.empty(), &FileRenameDialog::get_rename_data,
+        [this](const auto& data) { apply_rename_data(data); }, audio_files);
 }
 
 void Corvanel::apply_rename_data(const std::vector<RenamePreviewEntry>& entries) {
@@ -61,26 +55,13 @@ static void finish_tag_tool(Corvanel& window, const ApplyResult& result, size_t 
 }
 
 void Corvanel::open_generate_tags_dialog() {
-    if (!tool_has_files(this, !audio_files.empty()))
-        return;
-    TagFromFilenameDialog dialog(audio_files, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const std::vector<TagPreviewEntry> data = dialog.get_tag_data();
-    if (!data.empty())
-        apply_tag_data(data);
+    run_tool_dialog<TagFromFilenameDialog>(
+        this, !audio_files.empty(), &TagFromFilenameDialog::get_tag_data,
+        [this](const auto& data) { apply_tag_data(data); }, audio_files);
 }
 
 void Corvanel::apply_tag_data(const std::vector<TagPreviewEntry>& entries) {
-    std::vector<FileChange> plan;
-    plan.reserve(entries.size());
-    for (const TagPreviewEntry& entry : entries) {
-        FileChange change;
-        change.file = entry.audio_file;
-        for (const auto& [name, value] : entry.tags)
-            change.tags.emplace_back(placeholder_tag_key(name), value);
-        plan.push_back(std::move(change));
-    }
+    const std::vector<FileChange> plan = tags_from_names_plan(entries);
     const ApplyResult result =
         run_plan(plan, QString("Generate tags (%1 files)").arg(plan.size()), false);
     finish_tag_tool(*this, result, entries.size(), "Apply Completed with Errors",
@@ -88,25 +69,13 @@ void Corvanel::apply_tag_data(const std::vector<TagPreviewEntry>& entries) {
 }
 
 void Corvanel::open_auto_numbering_dialog() {
-    if (!tool_has_files(this, !audio_files.empty()))
-        return;
-    AutoNumberingDialog dialog(audio_files, file_table, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const std::vector<NumberingEntry> data = dialog.get_numbering_data();
-    if (!data.empty())
-        apply_numbering_data(data);
+    run_tool_dialog<AutoNumberingDialog>(
+        this, !audio_files.empty(), &AutoNumberingDialog::get_numbering_data,
+        [this](const auto& data) { apply_numbering_data(data); }, audio_files, file_table);
 }
 
 void Corvanel::apply_numbering_data(const std::vector<NumberingEntry>& entries) {
-    std::vector<FileChange> plan;
-    plan.reserve(entries.size());
-    for (const NumberingEntry& entry : entries) {
-        FileChange change;
-        change.file = entry.audio_file;
-        change.tags.emplace_back("tracknumber", entry.track_number);
-        plan.push_back(std::move(change));
-    }
+    const std::vector<FileChange> plan = numbering_plan(entries);
     const ApplyResult result =
         run_plan(plan, QString("Auto-numbering (%1 files)").arg(plan.size()));
     finish_tag_tool(*this, result, entries.size(), "Numbering Completed with Errors",

@@ -2,7 +2,6 @@
 
 #include "edit/undo_restore.h"
 #include "tools/error_report.h"
-#include "ui/write_failures.h"
 
 #include "ui/prompts.h"
 
@@ -48,7 +47,7 @@ void Corvanel::undo() {
     if (has_current(result.restored))
         load_tag_editor();
     else if (has_current(result.failed))
-        reread_current_file(*this);
+        reread_current_file();
     const int count = int(result.restored.size());
     if (!result.errors.isEmpty()) {
         prompts().warning(this, "Undo Error",

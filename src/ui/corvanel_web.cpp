@@ -2,10 +2,9 @@
 
 #include "tools/error_report.h"
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "ui/prompts.h"
 #include "ui/web_scrape_dialog.h"
-#include "ui/write_failures.h"
 
 #include <QStatusBar>
 
@@ -60,8 +59,8 @@ void Corvanel::_apply_web_data(const WebApplyData& data) {
 
     // A file whose write failed keeps the typing in the editor, still unsaved; reloading the
     // editor would pass it off as saved. A file outside the plan is shown afresh too.
-    if (current_file && !holds_current_file(*this, result.failed) &&
-        !holds_current_file(*this, result.done))
+    if (current_file && !holds_current_file(result.failed) &&
+        !holds_current_file(result.done))
         load_tag_editor();
     _pending_web_data.reset(); // `data` may be this very value: not used past here
 

@@ -5,7 +5,6 @@
 #include "ui/corvanel.h"
 #include "ui/prompts.h"
 #include "ui/selection_rows.h"
-#include "ui/write_failures.h"
 
 #include <QStatusBar>
 
@@ -33,7 +32,7 @@ void CoverArtLabel::add_cover_art(const QString& image_path) {
     window._capture_undo_state({&file}, QString("Add cover art to %1").arg(file.filename));
     if (!file.add_cover_art(image_path, window.id3_version())) {
         // As on disk again, with only the typing in the editor still pending.
-        reread_current_file(window);
+        window.reread_current_file();
         prompts().critical(&window, "Error", "Failed to add cover art.");
         return;
     }
@@ -90,7 +89,7 @@ void CoverArtLabel::remove_cover_art() {
     window._capture_undo_state({&file}, QString("Remove cover art from %1").arg(file.filename));
     if (!file.remove_cover_art(window.id3_version())) {
         // As on disk again, with only the typing in the editor still pending.
-        reread_current_file(window);
+        window.reread_current_file();
         prompts().critical(&window, "Error", "Failed to remove cover art.");
         return;
     }

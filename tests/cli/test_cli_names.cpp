@@ -148,6 +148,29 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
     }
 
+    // Where a file's place gives it nothing, a file that cannot be opened is named and the
+    // others are still treated; the exit status says one was left out.
+    void bad_file_is_named_and_the_others_go_on_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("fromname") << QStringList{"fromname", "--pattern", "{title}"};
+        QTest::newRow("rename") << QStringList{"rename", "--pattern", "{title}"};
+    }
+    void bad_file_is_named_and_the_others_go_on() {
+        QFETCH(QStringList, args);
+        fixtures::Workspace ws;
+        const QString bad = ws.copy("not_audio.mp3", "bad.mp3");
+        const QString a = ws.copy("tagged.flac", "Named.flac");
+        const Run r = cli(args + QStringList{bad, ws.file("missing.mp3"), a});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.lines.size(), 1);
+        QCOMPARE(json(r.lines[0])["path"].toString(), a);
+        QVERIFY2(r.err.contains("bad.mp3: ") && r.err.contains("missing.mp3: "), qPrintable(r.err));
+        if (args.first() == "fromname")
+            QCOMPARE(tag(a, "title"), QString("Named"));
+        else
+            QVERIFY(QFile::exists(ws.file("Fixture Title.flac")));
+    }
+
     // One unreadable file stops the verb before anything is written.
     void one_bad_file_writes_nothing() {
         fixtures::Workspace ws;

@@ -3,7 +3,7 @@
 #include "edit/csv_exchange.h"
 #include "fixtures.h"
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "tools/csv_codec.h"
 
 #include <QDir>

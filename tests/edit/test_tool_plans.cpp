@@ -4,7 +4,7 @@
 #include "../model/file_probe.h"
 #include "edit/tool_plans.h"
 #include "fixtures.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 
 #include <QFile>
 #include <QtTest>

@@ -3,7 +3,7 @@
 #include "model/audio_file.h"
 #include "model/riff_info.h"
 #include "model/settings_json.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 
 #include <QFile>
 #include <QTemporaryDir>

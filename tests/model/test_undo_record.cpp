@@ -1,4 +1,4 @@
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "model/undo_record.h"
 
 #include "fixtures.h"

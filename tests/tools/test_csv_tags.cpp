@@ -9,16 +9,7 @@ namespace {
 
 // The program's tag vocabulary, as the window hands it over.
 std::vector<CsvTagColumn> vocabulary() {
-    return {{"AlbumArtist", "Album Artist", "albumartist"},
-            {"Artist", "Artist", "artist"},
-            {"Album", "Album", "album"},
-            {"DiscNumber", "Disc Number", "discnumber"},
-            {"TrackNumber", "Track Number", "tracknumber"},
-            {"Title", "Title", "title"},
-            {"Date", "Date", "date"},
-            {"Genre", "Genre", "genre"},
-            {"Composer", "Composer", "composer"},
-            {"Comment", "Comment", "comment"}};
+    return TAG_INFO();
 }
 
 // "albumartist#artist#album" per file.

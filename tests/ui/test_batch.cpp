@@ -1,7 +1,7 @@
 // Batch editing: shared values, "<mixed>" placeholders, clear marks and the confirmed save.
 #include "window_fixture.h"
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 
 #include <QDir>
 #include <QLabel>

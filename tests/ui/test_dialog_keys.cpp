@@ -1,7 +1,7 @@
 // Enter and Escape in the five tool dialogs, and where the focus is when a dialog opens:
 // Enter does the dialog's work once there is work to do, and never throws the work away.
 
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "name_tool_helpers.h"
 #include "ui/dialogs/auto_numbering_dialog.h"
 #include "ui/dialogs/case_convert_dialog.h"

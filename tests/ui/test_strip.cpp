@@ -2,7 +2,7 @@
 // disk, the undo record of a tag strip and the failure lines of both.
 
 #include "../model/file_probe.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "window_fixture.h"
 
 #include <QItemSelectionModel>

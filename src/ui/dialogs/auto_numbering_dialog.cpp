@@ -101,28 +101,23 @@ void AutoNumberingDialog::update_preview() {
         return;
     }
 
-    QStringList extensions;
-    extensions.reserve(int(targets.size()));
-    for (AudioFile* file : targets)
-        extensions << file->extension;
     const bool zero_pad = zero_pad_checkbox->isChecked();
-    const QStringList numbers =
-        numbering_texts(extensions, {start_spinbox->value(), increment_spinbox->value(), zero_pad});
-
-    numbering_data.clear();
-    numbering_data.reserve(targets.size());
+    numbering_data =
+        numbering_entries(targets, {start_spinbox->value(), increment_spinbox->value(), zero_pad});
     begin_preview_fill(int(targets.size()));
     for (size_t i = 0; i < targets.size(); ++i) {
         AudioFile* file = targets[i];
         const QString current = file->get_tag("tracknumber");
-        const QString& next = numbers[int(i)];
+        const QString& next = numbering_data[i].track_number;
         const int row = int(i);
         set_cell(row, 0, preview_cell(file->filename));
         set_cell(row, 1, preview_cell(current));
         set_cell(row, 2, next != current ? changed_cell(next) : preview_cell(next));
-        numbering_data.push_back({file, next});
     }
     end_preview_fill();
     apply_btn->setEnabled(true);
+    QStringList extensions;
+    for (const AudioFile* file : targets)
+        extensions << file->extension;
     m4a_note_label->setVisible(m4a_loses_padding(extensions, zero_pad));
 }

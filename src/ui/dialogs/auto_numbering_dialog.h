@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/name_plans.h"
 #include "ui/dialogs/tool_dialog.h"
 
 #include <memory>
@@ -12,12 +13,6 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-
-// One file of the numbering preview.
-struct NumberingEntry {
-    AudioFile* audio_file = nullptr;
-    QString track_number;
-};
 
 // "Auto-numbering": numbers the tracks of all files, or of the selected ones, in table order.
 class AutoNumberingDialog : public ToolDialog {

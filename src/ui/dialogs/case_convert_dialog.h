@@ -2,7 +2,7 @@
 
 #include "edit/tool_plans.h"
 #include "model/audio_file.h"
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 #include "tools/case_convert.h"
 #include "ui/dialogs/tool_dialog.h"
 

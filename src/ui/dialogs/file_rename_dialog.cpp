@@ -3,7 +3,6 @@
 #include "edit/rename_apply.h"
 #include "model/audio_file.h"
 #include "tools/rename_pattern.h"
-#include "ui/dialogs/pattern_rows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -14,36 +13,18 @@
 #include <QVBoxLayout>
 
 FileRenameDialog::FileRenameDialog(std::vector<std::shared_ptr<AudioFile>> files, QWidget* parent)
-    : ToolDialog("Rename Files from Tags", QSize(800, 600), "Rename Files", parent),
-      audio_files(std::move(files)), disk_view(listed_path_view) {
-    auto* group = new QGroupBox("Filename Pattern", this);
-    auto* rows = new QVBoxLayout(group);
-    const PatternRows pattern_rows = add_pattern_rows(this, rows, false);
-    pattern_input = pattern_rows.pattern_input;
-    preset_buttons = pattern_rows.preset_buttons;
-    tag_buttons = pattern_rows.tag_buttons;
-    zero_pad_checkbox =
-        add_info_and_zero_pad(group, rows,
-                              "Available tags: {track}, {disc}, {title}, {artist}, {album}, "
-                              "{albumartist}, {date}, {genre}, {composer}");
-    add_options(group);
-
+    : PatternDialog("Rename Files from Tags", QSize(800, 600), "Rename Files", std::move(files),
+                    false,
+                    "Available tags: {track}, {disc}, {title}, {artist}, {album}, "
+                    "{albumartist}, {date}, {genre}, {composer}",
+                    parent),
+      disk_view(listed_path_view) {
+    finish_pattern_group();
     preview_table->setColumnCount(2);
     preview_table->setHorizontalHeaderLabels({"Current Filename", "New Filename"});
     conflict_label = new QLabel(this);
     add_below_preview(conflict_label);
     rename_btn = action_btn;
-
-    connect(pattern_input, &QLineEdit::textChanged, this, [this] { update_preview(); });
-    connect(zero_pad_checkbox, &QCheckBox::toggled, this, [this] { update_preview(); });
-}
-
-void FileRenameDialog::set_pattern(const QString& pattern) {
-    pattern_input->setText(pattern);
-}
-
-void FileRenameDialog::insert_tag_variable(const QString& name) {
-    insert_placeholder(pattern_input, name);
 }
 
 QString FileRenameDialog::generate_filename(const AudioFile& file, const QString& pattern) const {

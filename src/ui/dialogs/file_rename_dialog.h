@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tools/rename_preview.h"
-#include "ui/dialogs/tool_dialog.h"
+#include "ui/dialogs/pattern_dialog.h"
 
 #include <QString>
 
@@ -26,24 +26,17 @@ struct RenamePreviewEntry {
 
 // "Rename Files from Tags": builds a name pattern from presets, tag buttons and typing, and
 // shows every file's new name with the conflicts in red.
-class FileRenameDialog : public ToolDialog {
+class FileRenameDialog : public PatternDialog {
     Q_OBJECT
 public:
     FileRenameDialog(std::vector<std::shared_ptr<AudioFile>> audio_files, QWidget* parent);
 
-    std::vector<std::shared_ptr<AudioFile>> audio_files;
     std::vector<RenamePreviewEntry> preview_data;
 
-    QLineEdit* pattern_input = nullptr;
-    QCheckBox* zero_pad_checkbox = nullptr;
     QLabel* conflict_label = nullptr;
     QPushButton* rename_btn = nullptr; // the action button
-    QList<QPushButton*> preset_buttons;
-    QList<QPushButton*> tag_buttons;
 
-    void set_pattern(const QString& pattern);
-    void insert_tag_variable(const QString& name);
-    void update_preview();
+    void update_preview() override;
     QString generate_filename(const AudioFile& file, const QString& pattern) const;
     std::vector<RenamePreviewEntry> get_rename_data() const;
 

@@ -1,7 +1,6 @@
 #include "ui/dialogs/tag_from_filename_dialog.h"
 
 #include "model/audio_file.h"
-#include "ui/dialogs/pattern_rows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,38 +14,20 @@
 
 TagFromFilenameDialog::TagFromFilenameDialog(std::vector<std::shared_ptr<AudioFile>> files,
                                              QWidget* parent)
-    : ToolDialog("Generate Tags from Filename", QSize(900, 600), "Apply to Tags", parent),
-      audio_files(std::move(files)) {
-    auto* group = new QGroupBox("Filename Pattern", this);
-    auto* rows = new QVBoxLayout(group);
-    const PatternRows pattern_rows = add_pattern_rows(this, rows, true);
-    pattern_input = pattern_rows.pattern_input;
-    preset_buttons = pattern_rows.preset_buttons;
-    tag_buttons = pattern_rows.tag_buttons;
-    zero_pad_checkbox =
-        add_info_and_zero_pad(group, rows,
-                              "Pattern will extract values from filename (without extension).  "
-                              "{string} = wildcard (any text, ignored)");
+    : PatternDialog("Generate Tags from Filename", QSize(900, 600), "Apply to Tags",
+                    std::move(files), true,
+                    "Pattern will extract values from filename (without extension).  "
+                    "{string} = wildcard (any text, ignored)",
+                    parent) {
     m4a_note_label =
         new QLabel("Note: M4A files store track/disc numbers as integers. Zero-padding will not be "
                    "retained.",
-                   group);
+                   pattern_group);
     m4a_note_label->setStyleSheet("color: #CC6600;");
     m4a_note_label->hide();
-    rows->addWidget(m4a_note_label);
-    add_options(group);
+    pattern_rows->addWidget(m4a_note_label);
+    finish_pattern_group();
     apply_btn = action_btn;
-
-    connect(pattern_input, &QLineEdit::textChanged, this, [this] { update_preview(); });
-    connect(zero_pad_checkbox, &QCheckBox::toggled, this, [this] { update_preview(); });
-}
-
-void TagFromFilenameDialog::set_pattern(const QString& pattern) {
-    pattern_input->setText(pattern);
-}
-
-void TagFromFilenameDialog::insert_tag_variable(const QString& name) {
-    insert_placeholder(pattern_input, name);
 }
 
 void TagFromFilenameDialog::update_preview() {
@@ -73,19 +54,17 @@ void TagFromFilenameDialog::update_preview() {
         any_m4a = any_m4a || file.extension == ".m4a";
         const int row = int(i);
         set_cell(row, 0, preview_cell(file.filename));
-        std::optional<ValueMap> values =
-            pattern_match(name_without_extension(file.filename), compiled);
-        if (!values) {
+        TagPreviewEntry entry = tag_preview_entry(&file, compiled, zero_pad);
+        if (entry.tags.empty()) {
             for (int column = 1; column < headers.size(); ++column)
                 set_cell(row, column, problem_cell("[No Match]"));
-            preview_data.push_back({&file, {}, false});
+            preview_data.push_back(std::move(entry));
             continue;
         }
-        apply_number_treatment(*values, zero_pad);
         // A repeated name has a column per occurrence; each shows the value that wins.
         for (int n = 0; n < compiled.names.size(); ++n) {
             const QString& name = compiled.names[n];
-            const auto value = std::find_if(values->begin(), values->end(),
+            const auto value = std::find_if(entry.tags.begin(), entry.tags.end(),
                                             [&](const auto& pair) { return pair.first == name; });
             const QString text = value->second;
             QTableWidgetItem* cell;
@@ -97,9 +76,8 @@ void TagFromFilenameDialog::update_preview() {
                 cell = preview_cell(text);
             set_cell(row, n + 1, cell);
         }
-        const bool valid = has_value(*values);
-        any_valid = any_valid || valid;
-        preview_data.push_back({&file, std::move(*values), valid});
+        any_valid = any_valid || entry.valid;
+        preview_data.push_back(std::move(entry));
     }
     end_preview_fill();
     apply_btn->setEnabled(any_valid);

@@ -1,20 +1,21 @@
-#include "model/tag_vocabulary.h"
+#include "text/tag_vocabulary.h"
 
 const QString MIXED_PLACEHOLDER = QStringLiteral("<mixed>");
 
 const std::vector<TagInfoEntry>& TAG_INFO() {
     static const std::vector<TagInfoEntry> info = {
-        {"AlbumArtist", "Album Artist", "albumartist"},
-        {"Artist", "Artist", "artist"},
-        {"Album", "Album", "album"},
-        {"DiscNumber", "Disc Number", "discnumber"},
-        {"TrackNumber", "Track Number", "tracknumber"},
-        {"Title", "Title", "title"},
-        {"Date", "Date", "date"},
-        {"Genre", "Genre", "genre"},
-        {"Composer", "Composer", "composer"},
-        {"Comment", "Comment", "comment"},
+        {"AlbumArtist", "Album Artist", "albumartist", "albumartist"},
+        {"Artist", "Artist", "artist", "artist"},
+        {"Album", "Album", "album", "album"},
+        {"DiscNumber", "Disc Number", "discnumber", "disc"},
+        {"TrackNumber", "Track Number", "tracknumber", "track"},
+        {"Title", "Title", "title", "title"},
+        {"Date", "Date", "date", "date"},
+        {"Genre", "Genre", "genre", "genre"},
+        {"Composer", "Composer", "composer", "composer"},
+        {"Comment", "Comment", "comment", ""},
     };
+    Q_ASSERT(int(info.size()) == TAG_COUNT);
     return info;
 }
 

@@ -1,4 +1,4 @@
-#include "model/table_text.h"
+#include "text/table_text.h"
 
 #include <QVector>
 
