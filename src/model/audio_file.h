@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/audio_format.h"
 #include "model/riff_info.h"
 
 #include <QByteArray>
@@ -80,7 +81,7 @@ public:
     // True when set_tag or set_cover_art_data changed something not yet saved.
     bool has_unsaved_changes() const { return !_dirty_keys.empty() || _cover_change.has_value(); }
 
-    enum class Format { Mp3, Wav, Flac, M4a };
+    using Format = AudioFormat;
     Format format() const { return _format; }
 
     // Lets the texts this file holds share the data of equal texts in `pool`, so a big list

@@ -2,7 +2,6 @@
 
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
-#include "model/file_commit.h"
 #include "model/format_limits.h"
 #include "model/read_stream.h"
 #include "model/riff_info.h"
@@ -219,8 +218,7 @@ void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_vers
             throw AudioFileError(QStringLiteral("could not write the tag to %1").arg(path));
     }
     keep_id3_room(stream, before);
-    check_new_content_opens(stream, AudioFile::Format::Mp3);
-    commit_save(stream);
+    commit_checked(stream, AudioFormat::Mp3);
 }
 
 namespace {
