@@ -164,6 +164,19 @@ void apply_id3_changes(ID3v2::Tag& tag, const PendingChanges& changes) {
             continue;
         if (key == QLatin1String("comment")) {
             const ID3v2::FrameList frames = tag.frameList("COMM");
+            ID3v2::CommentsFrame* only = nullptr;
+            int main_comments = 0;
+            for (ID3v2::Frame* f : frames)
+                if (auto* c = dynamic_cast<ID3v2::CommentsFrame*>(f); is_main_comment(c)) {
+                    only = c;
+                    ++main_comments;
+                }
+            // Changed where it stands, for the reason given for the text frames below.
+            if (main_comments == 1 && !value.isEmpty()) {
+                only->setTextEncoding(String::UTF8);
+                only->setText(to_tl(value));
+                continue;
+            }
             for (ID3v2::Frame* f : frames)
                 if (is_main_comment(dynamic_cast<ID3v2::CommentsFrame*>(f)))
                     tag.removeFrame(f, true);
@@ -173,6 +186,18 @@ void apply_id3_changes(ID3v2::Tag& tag, const PendingChanges& changes) {
                 c->setText(to_tl(value));
                 tag.addFrame(c);
             }
+            continue;
+        }
+        // A frame set anew goes to the end of the tag, and every frame behind its old place
+        // (a cover, say) would be written again; one that is there already is changed where
+        // it stands, so the save writes from that frame on, or only that frame.
+        const ID3v2::FrameList& present = tag.frameList(id);
+        auto* only = present.size() == 1
+                         ? dynamic_cast<ID3v2::TextIdentificationFrame*>(present.front())
+                         : nullptr;
+        if (only && !value.isEmpty()) {
+            only->setTextEncoding(String::UTF8);
+            only->setText(to_tl(value));
             continue;
         }
         remove_frames(tag, id);
