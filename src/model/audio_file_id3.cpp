@@ -277,11 +277,14 @@ void save_wav(const QString& path, const PendingChanges& changes, int id3v2_vers
     QByteArray rendered;
     {
         // TagLib parses and renders the tag; the chunk itself is written here, under the
-        // lower-case name other readers expect, and INFO lists go in the same write.
-        RIFF::WAV::File f(tl_file_name(path), false);
+        // lower-case name other readers expect, and INFO lists go in the same write. TagLib
+        // only reads here, through the windows of the loading stream; whether the file may
+        // be written was asked before the save began, and the commit asks the system again.
+        ReadStream stream(path);
+        RIFF::WAV::File f(&stream, false);
         if (f.isOpen())
             check_riff_wave(f);
-        check_opened(f, path, "WAV", true);
+        check_opened(f, path, "WAV", false);
         ID3v2::Tag* tag = f.ID3v2Tag();
         apply_id3_changes(*tag, changes);
         prepare_for_version(*tag, id3v2_version);
