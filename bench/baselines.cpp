@@ -6,7 +6,10 @@
 #include <QFile>
 
 #include <taglib/fileref.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tag.h>
+#include <taglib/wavfile.h>
 
 #include <cstdio>
 
@@ -37,9 +40,18 @@ double plain_taglib_save(const QStringList& files, const char* title) {
         if (ref.isNull())
             continue;
         ref.tag()->setTitle(TagLib::String(title, TagLib::String::UTF8));
-        ref.save();
+        save_as_the_program_writes(*ref.file());
     }
     return seconds_since(start);
+}
+
+bool save_as_the_program_writes(TagLib::File& file) {
+    if (auto* mp3 = dynamic_cast<TagLib::MPEG::File*>(&file))
+        return mp3->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3);
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(&file))
+        return wav->save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone,
+                         TagLib::ID3v2::v3);
+    return file.save();
 }
 
 ModelLoad model_load(const QStringList& files, bool with_file_info) {

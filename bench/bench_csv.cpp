@@ -3,6 +3,7 @@
 // into one image per file), and a full import of that CSV back against a plain TagLib loop
 // that sets the same ten tags and saves the same files in the same run. The files are changed.
 
+#include "baselines.h"
 #include "bench.h"
 
 #include "edit/apply_loop.h"
@@ -60,7 +61,7 @@ ExportRun time_export(const std::vector<AudioFile*>& files, const QString& csv) 
 }
 
 // The plain loop: each file opened, the ten tags of its CSV row set through TagLib's
-// property map, saved.
+// property map, saved as the program writes (baselines.h).
 double plain_taglib_import(const std::vector<AudioFile*>& files, const CsvTable& table,
                            const QString& title_suffix) {
     const QStringList header = table.records.front();
@@ -87,7 +88,7 @@ double plain_taglib_import(const std::vector<AudioFile*>& files, const CsvTable&
                 map.replace(name, TagLib::String(value.toStdString(), TagLib::String::UTF8));
         }
         ref.file()->setProperties(map);
-        ref.save();
+        bench::save_as_the_program_writes(*ref.file());
     }
     return bench::seconds_since(start);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/audio_format.h"
 #include "model/riff_info.h"
 
 #include <QByteArray>
@@ -38,6 +39,18 @@ QString failure_text(const std::exception& e);
 //
 // Cover bytes are not kept for every file: they are read from disk when asked, and held
 // only while a change made by `set_cover_art_data` is waiting to be saved.
+//
+// Failures, one rule per kind of operation:
+// - Construction, `load` and `save` throw AudioFileError, whose text is the whole message
+//   for the user; they print nothing, and the caller decides where the message goes.
+// - Everything else returns, and prints its failure as one "Error <doing>: <reason>" line
+//   through print_line (diagnostics.h), the model's one channel for such lines: an answer
+//   that cannot be had is empty, nullopt or false (`get_cover_art_data`, `get_cover_art`,
+//   `has_riff_info`, `get_file_info` with "N/A"); a write answers whether it happened
+//   (`add_cover_art`, `remove_cover_art`, `strip_riff_info`, which also hands the reason
+//   back); `set_tag` leaves memory as it was for a name no Vorbis comment can carry. Only
+//   what the format has no place for is ignored without a line (`set_tag` with a key
+//   outside the ten on MP3, WAV and M4A, or a number M4A cannot store).
 class AudioFile {
 public:
     explicit AudioFile(const QString& path); // throws AudioFileError
@@ -80,7 +93,7 @@ public:
     // True when set_tag or set_cover_art_data changed something not yet saved.
     bool has_unsaved_changes() const { return !_dirty_keys.empty() || _cover_change.has_value(); }
 
-    enum class Format { Mp3, Wav, Flac, M4a };
+    using Format = AudioFormat;
     Format format() const { return _format; }
 
     // Lets the texts this file holds share the data of equal texts in `pool`, so a big list

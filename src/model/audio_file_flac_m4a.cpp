@@ -220,8 +220,7 @@ void save_flac(const QString& path, const PendingChanges& changes) {
     if (comment && !replace_flac_vorbis_comment(stream, render_vorbis_comment(*comment)))
         throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
     keep_flac_room(stream, before);
-    check_new_content_opens(stream, AudioFile::Format::Flac);
-    commit_save(stream);
+    commit_checked(stream, AudioFormat::Flac);
 }
 
 LoadedState load_m4a(const QString& path) {
@@ -276,8 +275,7 @@ void save_m4a(const QString& path, const PendingChanges& changes) {
     }
     if (needs_new_file(stream))
         leave_mp4_room(stream);
-    check_new_content_opens(stream, AudioFile::Format::M4a);
-    commit_save(stream);
+    commit_checked(stream, AudioFormat::M4a);
 }
 
 std::optional<QByteArray> read_flac_m4a_cover(const QString& path, AudioFile::Format format) {

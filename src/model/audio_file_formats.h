@@ -3,6 +3,7 @@
 // Per-format halves of AudioFile: what load reads and what save writes. Private to the model.
 
 #include "model/audio_file.h"
+#include "model/diagnostics.h"
 
 #include <taglib/id3v2tag.h>
 #include <taglib/tfile.h>
@@ -58,9 +59,6 @@ const char* id3_frame_id(const QString& key); // nullptr for keys outside the te
 void read_id3_values(const TagLib::ID3v2::Tag& tag, LoadedState& out);
 void apply_id3_changes(TagLib::ID3v2::Tag& tag, const PendingChanges& changes);
 std::optional<QByteArray> first_apic(const TagLib::ID3v2::Tag& tag);
-
-// One diagnostic line on standard output.
-void print_line(const QString& line);
 
 // Why a file cannot be opened or written, in plain words ("" when nothing is wrong).
 QString file_access_problem(const QString& path, bool for_writing);

@@ -2,7 +2,6 @@
 
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
-#include "model/file_commit.h"
 #include "model/format_limits.h"
 #include "model/read_stream.h"
 #include "model/riff_info.h"
@@ -165,6 +164,19 @@ void apply_id3_changes(ID3v2::Tag& tag, const PendingChanges& changes) {
             continue;
         if (key == QLatin1String("comment")) {
             const ID3v2::FrameList frames = tag.frameList("COMM");
+            ID3v2::CommentsFrame* only = nullptr;
+            int main_comments = 0;
+            for (ID3v2::Frame* f : frames)
+                if (auto* c = dynamic_cast<ID3v2::CommentsFrame*>(f); is_main_comment(c)) {
+                    only = c;
+                    ++main_comments;
+                }
+            // Changed where it stands, for the reason given for the text frames below.
+            if (main_comments == 1 && !value.isEmpty()) {
+                only->setTextEncoding(String::UTF8);
+                only->setText(to_tl(value));
+                continue;
+            }
             for (ID3v2::Frame* f : frames)
                 if (is_main_comment(dynamic_cast<ID3v2::CommentsFrame*>(f)))
                     tag.removeFrame(f, true);
@@ -174,6 +186,18 @@ void apply_id3_changes(ID3v2::Tag& tag, const PendingChanges& changes) {
                 c->setText(to_tl(value));
                 tag.addFrame(c);
             }
+            continue;
+        }
+        // A frame set anew goes to the end of the tag, and every frame behind its old place
+        // (a cover, say) would be written again; one that is there already is changed where
+        // it stands, so the save writes from that frame on, or only that frame.
+        const ID3v2::FrameList& present = tag.frameList(id);
+        auto* only = present.size() == 1
+                         ? dynamic_cast<ID3v2::TextIdentificationFrame*>(present.front())
+                         : nullptr;
+        if (only && !value.isEmpty()) {
+            only->setTextEncoding(String::UTF8);
+            only->setText(to_tl(value));
             continue;
         }
         remove_frames(tag, id);
@@ -219,8 +243,7 @@ void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_vers
             throw AudioFileError(QStringLiteral("could not write the tag to %1").arg(path));
     }
     keep_id3_room(stream, before);
-    check_new_content_opens(stream, AudioFile::Format::Mp3);
-    commit_save(stream);
+    commit_checked(stream, AudioFormat::Mp3);
 }
 
 namespace {
@@ -254,11 +277,14 @@ void save_wav(const QString& path, const PendingChanges& changes, int id3v2_vers
     QByteArray rendered;
     {
         // TagLib parses and renders the tag; the chunk itself is written here, under the
-        // lower-case name other readers expect, and INFO lists go in the same write.
-        RIFF::WAV::File f(tl_file_name(path), false);
+        // lower-case name other readers expect, and INFO lists go in the same write. TagLib
+        // only reads here, through the windows of the loading stream; whether the file may
+        // be written was asked before the save began, and the commit asks the system again.
+        ReadStream stream(path);
+        RIFF::WAV::File f(&stream, false);
         if (f.isOpen())
             check_riff_wave(f);
-        check_opened(f, path, "WAV", true);
+        check_opened(f, path, "WAV", false);
         ID3v2::Tag* tag = f.ID3v2Tag();
         apply_id3_changes(*tag, changes);
         prepare_for_version(*tag, id3v2_version);

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -16,7 +17,6 @@
 #include "model/descriptor_io.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
@@ -39,6 +39,30 @@ struct Span {
 // page of unchanged bytes.
 constexpr qint64 MERGE_GAP = 4096;
 
+// Tags are compared in full on every save (a cover is most of them): whole blocks first.
+constexpr qint64 COMPARE_BLOCK = 256;
+
+// The offset of the first byte where `a` and `b` differ; `n` when none does.
+qint64 first_difference(const char* a, const char* b, qint64 n) {
+    qint64 i = 0;
+    while (i + COMPARE_BLOCK <= n && std::memcmp(a + i, b + i, COMPARE_BLOCK) == 0)
+        i += COMPARE_BLOCK;
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// Just past the last byte before `n` (and not before `from`) where `a` and `b` differ.
+qint64 end_of_difference(const char* a, const char* b, qint64 from, qint64 n) {
+    qint64 i = n;
+    while (i - COMPARE_BLOCK >= from &&
+           std::memcmp(a + i - COMPARE_BLOCK, b + i - COMPARE_BLOCK, COMPARE_BLOCK) == 0)
+        i -= COMPARE_BLOCK;
+    while (i > from && a[i - 1] == b[i - 1])
+        --i;
+    return i;
+}
+
 // Where the new content differs from the original, for content in which every original
 // byte kept its offset: new bytes are compared with what they cover, so a tag that TagLib
 // rendered in full but changed in one frame yields just the span from that frame on.
@@ -52,14 +76,14 @@ std::vector<Span> changed_spans(SaveStream& s) {
             if (at < inside_end) {
                 const QByteArray old = s.read_original(at, inside_end - at);
                 const qint64 n = inside_end - at;
-                qint64 first = 0;
-                while (first < n && first < old.size() && old[int(first)] == p.bytes[int(first)])
-                    ++first;
+                const qint64 first =
+                    first_difference(old.constData(), p.bytes.constData(), old.size());
                 if (first < n) {
-                    qint64 last = n;
-                    while (last > first && last <= old.size() &&
-                           old[int(last - 1)] == p.bytes[int(last - 1)])
-                        --last;
+                    // Bytes the old file could not give count as changed.
+                    const qint64 last =
+                        old.size() < n
+                            ? n
+                            : end_of_difference(old.constData(), p.bytes.constData(), first, n);
                     spans.push_back(Span{at + first, at + last});
                 }
             }
@@ -82,18 +106,22 @@ std::vector<Span> changed_spans(SaveStream& s) {
     return merged;
 }
 
-} // namespace
-
 // A kill can stop the program between two writes, and a reader then finds half of the
 // change. Bytes past the old end are invisible until a header points at them, so they may
 // go first; what lies inside the old content must change in one write, or not in place.
-bool needs_new_file(SaveStream& s) {
+bool new_file_needed(SaveStream& s, const std::vector<Span>& spans) {
     if (s.moves_original())
         return true;
     int inside = 0;
-    for (const Span& sp : changed_spans(s))
+    for (const Span& sp : spans)
         inside += sp.from < s.original_size() ? 1 : 0;
     return inside > 1;
+}
+
+} // namespace
+
+bool needs_new_file(SaveStream& s) {
+    return s.moves_original() || new_file_needed(s, changed_spans(s));
 }
 
 #ifdef _WIN32
@@ -188,8 +216,7 @@ bool reserve(int fd, qint64 from, qint64 length, bool keep_size) {
     return errno != ENOSPC && errno != EDQUOT;
 }
 
-qint64 first_change(SaveStream& s) {
-    const std::vector<Span> spans = changed_spans(s);
+qint64 first_change(SaveStream& s, const std::vector<Span>& spans) {
     qint64 first = spans.empty() ? s.size() : spans.front().from;
     if (s.size() < s.original_size())
         first = std::min(first, s.size());
@@ -313,70 +340,80 @@ void fill_temp(SaveStream& s, TempFile& tmp, const struct stat& st) {
 
 constexpr qint64 PAGE = 4096; // the smallest page Linux uses
 
-CommitResult write_in_place(SaveStream& s, const QByteArray& real, int fd) {
+// `spans` hold at most one region inside the old content (new_file_needed).
+CommitResult write_in_place(SaveStream& s, const std::vector<Span>& spans, const QByteArray& real,
+                            int fd) {
     const QString& path = s.path();
-    std::vector<Span> spans;
+    const qint64 old_size = s.original_size();
     // A long write can be cut short between two pages by a kill: the part past the old end
-    // is written on its own first, so the one write inside the old content stays short.
-    for (const Span& sp : changed_spans(s)) {
-        if (sp.from < s.original_size() && sp.to > s.original_size()) {
-            spans.push_back(Span{sp.from, s.original_size()});
-            spans.push_back(Span{s.original_size(), sp.to});
-        } else {
-            spans.push_back(sp);
-        }
-    }
-    // What the writes cover, so that a write failing half-way can be taken back, and a
-    // write cut short by a kill too, by the next load (write_journal.h).
-    std::vector<QByteArray> before;
-    std::vector<JournalSpan> undo;
+    // is written on its own, first, so the one write inside the old content stays short.
+    Span inside{0, 0};
+    std::vector<Span> past_end;
     for (const Span& sp : spans) {
-        before.push_back(s.read_original(sp.from, sp.to - sp.from));
-        if (sp.from < s.original_size())
-            undo.push_back(
-                JournalSpan{sp.from, before.back(), s.read_at(sp.from, sp.to - sp.from)});
+        if (sp.from < old_size)
+            inside = Span{sp.from, std::min(sp.to, old_size)};
+        if (sp.to > old_size)
+            past_end.push_back(Span{std::max(sp.from, old_size), sp.to});
     }
-    if (s.size() < s.original_size())
-        undo.push_back(
-            JournalSpan{s.size(), s.read_original(s.size(), s.original_size() - s.size()), {}});
+    const qint64 inside_length = inside.to - inside.from;
+    const QByteArray after = s.read_at(inside.from, inside_length);
+    const QByteArray before = s.read_original(inside.from, inside_length);
+    if (after.size() != inside_length || before.size() != inside_length)
+        fail_errno("cannot read", path);
     // The kernel finishes the copy of a page it has started even for a killed process, so a
     // single write within one page, with nothing past the old end or cut off, is whole or
     // not there at all: the common edit of a short tag needs no journal and its two extra
     // file operations.
-    const bool one_page = spans.size() == 1 && s.size() == s.original_size() &&
-                          spans[0].from / PAGE == (spans[0].to - 1) / PAGE;
+    const bool one_page = past_end.empty() && s.size() == old_size && inside_length > 0 &&
+                          inside.from / PAGE == (inside.to - 1) / PAGE;
     std::optional<WriteJournal> journal;
-    if (!one_page)
-        journal.emplace(path, real, fd, s.original_size(), s.size(), undo);
+    if (!one_page) {
+        // What the writes change, so that a write cut short by a kill is taken back by the
+        // next load (write_journal.h); what is written past the old end is cut off then.
+        std::vector<JournalSpan> undo;
+        if (inside_length > 0)
+            undo.push_back(JournalSpan{inside.from, before, after});
+        if (s.size() < old_size)
+            undo.push_back(
+                JournalSpan{s.size(), s.read_original(s.size(), old_size - s.size()), {}});
+        journal.emplace(path, real, fd, old_size, s.size(), undo);
+    }
     // A folder that takes no new file (a locked folder, a full disk) gets no journal: the
     // save still goes in place, as a save that fits always could there, and only a kill in
     // the middle of a write longer than a page can then cut it.
-    if (!reserve(fd, s.original_size(), s.size() - s.original_size(), true)) {
+    if (!reserve(fd, old_size, s.size() - old_size, true)) {
         const int err = errno;
         if (journal)
             journal->discard();
         fail_errno("not enough room to write", path, err);
     }
+    // A failed write is taken back here when it can be: the region inside the old content
+    // gets its old bytes again, and whatever was appended is cut off.
+    const auto give_up = [&](bool inside_touched) {
+        const int err = errno;
+        bool restored =
+            !inside_touched || write_all(fd, before.constData(), before.size(), inside.from);
+        restored = ::ftruncate(fd, off_t(old_size)) == 0 && restored;
+        if (restored && journal) // otherwise the journal puts the rest back on the next load
+            journal->discard();
+        fail_errno("cannot write", path, err);
+    };
     qint64 written = 0;
     // Latest first: bytes past the old end are invisible until the header that points at
     // them changes, and that header comes before them.
-    for (size_t i = spans.size(); i-- > 0;) {
-        const QByteArray bytes = s.read_at(spans[i].from, spans[i].to - spans[i].from);
-        if (bytes.size() != spans[i].to - spans[i].from ||
-            !write_all(fd, bytes.constData(), bytes.size(), spans[i].from)) {
-            const int err = errno;
-            bool restored = true;
-            for (size_t j = spans.size(); j-- > i;)
-                restored = write_all(fd, before[j].constData(), before[j].size(), spans[j].from) &&
-                           restored;
-            restored = ::ftruncate(fd, off_t(s.original_size())) == 0 && restored;
-            if (restored && journal) // otherwise the journal puts the rest back on the next load
-                journal->discard();
-            fail_errno("cannot write", path, err);
-        }
+    for (size_t i = past_end.size(); i-- > 0;) {
+        const QByteArray bytes = s.read_at(past_end[i].from, past_end[i].to - past_end[i].from);
+        if (bytes.size() != past_end[i].to - past_end[i].from ||
+            !write_all(fd, bytes.constData(), bytes.size(), past_end[i].from))
+            give_up(false);
         written += bytes.size();
     }
-    if (s.size() < s.original_size() && ::ftruncate(fd, off_t(s.size())) != 0)
+    if (inside_length > 0) {
+        if (!write_all(fd, after.constData(), after.size(), inside.from))
+            give_up(true);
+        written += after.size();
+    }
+    if (s.size() < old_size && ::ftruncate(fd, off_t(s.size())) != 0)
         fail_errno("cannot shorten", path); // the journal puts the old content back
     if (journal)
         journal->remove();
@@ -404,11 +441,12 @@ CommitResult commit_save(SaveStream& s) {
         fail(QStringLiteral("'%1' changed on disk while it was being saved").arg(path));
     remove_leftover(path, real, st);
 
-    if (!needs_new_file(s)) {
+    const std::vector<Span> spans = changed_spans(s);
+    if (!new_file_needed(s, spans)) {
         Descriptor fd(::open(real.constData(), O_WRONLY | O_CLOEXEC));
         if (fd.get() < 0)
             fail_errno("cannot write", path);
-        const CommitResult result = write_in_place(s, real, fd.get());
+        const CommitResult result = write_in_place(s, spans, real, fd.get());
         if (fd.close() != 0)
             fail_errno("cannot write", path);
         return result;
@@ -433,7 +471,7 @@ CommitResult commit_save(SaveStream& s) {
         fail_errno("cannot write", path);
     if (!reserve(fd.get(), s.original_size(), s.size() - s.original_size(), true))
         fail_errno("not enough room to write", path);
-    const qint64 from = first_change(s);
+    const qint64 from = first_change(s, spans);
     const bool copied =
         copy_range(tmp.fd(), from, fd.get(), from, s.size() - from) &&
         (s.size() >= s.original_size() || ::ftruncate(fd.get(), off_t(s.size())) == 0) &&

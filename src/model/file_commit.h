@@ -3,21 +3,22 @@
 // Puts the new content of a SaveStream on disk, keeping the file's identity (inode, hard
 // links, mode, owner and group) and never leaving a half-moved file behind:
 //
-// - When every byte of the original keeps its offset (only overwrites and appends), the
-//   bytes that really differ are written in place, in as few writes as there are separate
-//   changed regions (one, for a tag at the start), appended bytes first and the earliest
-//   region last. The audio is never written. No fsync: a tag write is a few KiB that the
-//   kernel writes back within seconds, and waiting for the disk on every file would cost
-//   more than the whole save of a file that fits (measured: 4 ms against well under 1 ms).
-//   A kill stops a write between two pages, so the bytes about to change go first to a
-//   hidden journal beside the file (where its folder takes new files), removed after the
-//   last write; the next load or save of a file whose save was killed half-way puts the
-//   old bytes back (write_journal.h). A single write inside one page cannot be cut and
-//   needs none.
-// - Otherwise the whole new content goes to a temporary file in the same folder (the
-//   unchanged ranges copied inside the kernel), which takes over mode, owner and group,
-//   is synced to disk and renamed over the original: the file on disk is always either
-//   the old or the new one.
+// - When every byte of the original keeps its offset (only overwrites and appends) and the
+//   bytes that really differ inside the old content form one region, they are written in
+//   place: the bytes past the old end first (invisible until a header points at them),
+//   then that region in one write. The audio is never written. No fsync: a tag write is a
+//   few KiB that the kernel writes back within seconds, and waiting for the disk on every
+//   file would cost more than the whole save of a file that fits (measured: 4 ms against
+//   well under 1 ms). A kill stops a write between two pages, so the bytes about to change
+//   go first to a hidden journal beside the file (where its folder takes new files),
+//   removed after the last write; the next load or save of a file whose save was killed
+//   half-way puts the old bytes back (write_journal.h). A single write inside one page
+//   cannot be cut and needs none.
+// - Otherwise (the audio moves, or two separate regions of the old content change, which
+//   no single write could make at once) the whole new content goes to a temporary file in
+//   the same folder (the unchanged ranges copied inside the kernel), which takes over mode,
+//   owner and group, is synced to disk and renamed over the original: the file on disk is
+//   always either the old or the new one.
 // - A file with more than one hard link cannot be renamed over without cutting the other
 //   names off. Its new content is finished and synced in the temporary file first, then
 //   copied back over the original from the first changed byte on, synced, and only then

@@ -128,8 +128,7 @@ void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
     // Chunks that keep their offsets (INFO lists at the end going, say) are not copied:
     // the commit then writes the header and cuts the end.
     stream.rebuild(std::move(pieces));
-    check_new_content_opens(stream, AudioFile::Format::Wav);
-    commit_save(stream);
+    commit_checked(stream, AudioFormat::Wav);
 }
 
 void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
@@ -160,8 +159,7 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
         const QByteArray padded = pad_id3_tag(tag, c.size);
         if (!c.truncated() && padded.size() == qint64(c.size)) {
             stream.replace(c.offset, c.end - c.offset, make_riff_chunk("id3 ", padded));
-            check_new_content_opens(stream, AudioFile::Format::Wav);
-            commit_save(stream);
+            commit_checked(stream, AudioFormat::Wav);
             return;
         }
     }
@@ -192,8 +190,7 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
             throw std::runtime_error("the new file would be larger than 4 GiB");
         stream.replace(at, stream.size() - at, body);
         stream.replace(4, 4, le32_bytes(quint32(new_size - 8)));
-        check_new_content_opens(stream, AudioFile::Format::Wav);
-        commit_save(stream);
+        commit_checked(stream, AudioFormat::Wav);
         return;
     }
     rewrite_riff(

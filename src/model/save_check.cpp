@@ -1,5 +1,6 @@
 #include "model/save_check.h"
 
+#include "model/audio_file.h"
 #include "model/flac_chain.h"
 #include "model/save_stream.h"
 
@@ -9,28 +10,28 @@
 #include <taglib/mpegfile.h>
 #include <taglib/wavfile.h>
 
-void check_new_content_opens(SaveStream& stream, AudioFile::Format format) {
+void check_new_content_opens(SaveStream& stream, AudioFormat format) {
     using namespace TagLib;
     bool opens = false;
     switch (format) {
-    case AudioFile::Format::Mp3: {
+    case AudioFormat::Mp3: {
         MPEG::File f(&stream, ID3v2::FrameFactory::instance(), true, AudioProperties::Fast);
         opens = f.isValid() && f.audioProperties() && f.audioProperties()->sampleRate() > 0;
         break;
     }
-    case AudioFile::Format::Flac: {
+    case AudioFormat::Flac: {
         FLAC::File f(&stream, ID3v2::FrameFactory::instance(), true, AudioProperties::Fast);
         // TagLib also opens a chain whose lengths no longer add up, which other programs
         // reject: a block written with its length cut short, say.
         opens = f.isValid() && walk_flac_chain(stream).problem.isEmpty();
         break;
     }
-    case AudioFile::Format::M4a: {
+    case AudioFormat::M4a: {
         MP4::File f(&stream, true, AudioProperties::Fast);
         opens = f.isValid();
         break;
     }
-    case AudioFile::Format::Wav: {
+    case AudioFormat::Wav: {
         RIFF::WAV::File f(&stream, true, AudioProperties::Fast);
         opens = f.isValid();
         break;
@@ -39,4 +40,9 @@ void check_new_content_opens(SaveStream& stream, AudioFile::Format format) {
     if (!opens)
         throw AudioFileError(QStringLiteral("the file is damaged: saved, it would no longer "
                                             "open; it is left as it was"));
+}
+
+CommitResult commit_checked(SaveStream& stream, AudioFormat format) {
+    check_new_content_opens(stream, format);
+    return commit_save(stream);
 }

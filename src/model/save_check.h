@@ -1,6 +1,7 @@
 #pragma once
 
-#include "model/audio_file.h"
+#include "model/audio_format.h"
+#include "model/file_commit.h"
 
 class SaveStream;
 
@@ -8,4 +9,10 @@ class SaveStream;
 // longer reads (an ID3v1 tag standing inside the FLAC metadata, say, is written back over
 // the new blocks). The new content is still in memory when this runs: it must open as the
 // same kind of file the load accepts, or the save is refused and the file stays as it was.
-void check_new_content_opens(SaveStream& stream, AudioFile::Format format);
+// Throws AudioFileError.
+void check_new_content_opens(SaveStream& stream, AudioFormat format);
+
+// The order every save of a tag or chunk keeps, and the only way the model's saves reach the
+// disk: the new content is checked to open (above) while it is still in memory, and only
+// then committed (commit_save). Nothing is written when the check fails.
+CommitResult commit_checked(SaveStream& stream, AudioFormat format);

@@ -8,6 +8,38 @@
 #include <cstring>
 #include <stdexcept>
 
+#ifndef _WIN32
+#include <cerrno>
+#include <unistd.h>
+#endif
+
+namespace {
+// As for loading (read_stream.cpp): the head of most files in one read.
+constexpr qint64 WINDOW = 64 * 1024;
+constexpr qint64 ALIGN = 4096;
+
+// `length` bytes at `at` of `file`, fewer at its end; -1 when the system refuses.
+qint64 read_file_at(QFile& file, qint64 at, char* out, qint64 length) {
+#ifdef _WIN32
+    return file.seek(at) ? file.read(out, length) : -1;
+#else
+    const int fd = file.handle();
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, out + done, size_t(length - done), off_t(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return done > 0 ? done : -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+#endif
+}
+} // namespace
+
 SaveStream::SaveStream(const QString& path)
     : _path(path), _encoded_path(QFile::encodeName(path)), _file(path) {
     // A save killed half-way may have left the file torn: it is put back before anything
@@ -114,12 +146,44 @@ void SaveStream::rebuild(std::vector<Piece> pieces) {
     replace(0, 0, QByteArray()); // joins neighbours
 }
 
+qint64 SaveStream::read_source(qint64 at, char* out, qint64 length) {
+    if (length <= 0 || !_file.isOpen())
+        return 0;
+    for (Window& w : _windows)
+        if (w.start >= 0 && w.start <= at && at + length <= w.start + w.bytes.size()) {
+            w.used = ++_clock;
+            std::memcpy(out, w.bytes.constData() + (at - w.start), size_t(length));
+            return length;
+        }
+    if (length > WINDOW) // a picture or a whole tag: read once, straight into the result
+        return read_file_at(_file, at, out, length);
+    Window& slot =
+        *std::min_element(_windows.begin(), _windows.end(),
+                          [](const Window& a, const Window& b) { return a.used < b.used; });
+    slot.start = at - at % ALIGN;
+    const qint64 span =
+        std::min(std::max(WINDOW, at - slot.start + length), _original_size - slot.start);
+    slot.bytes.resize(int(std::max<qint64>(span, 0)));
+    const qint64 got = read_file_at(_file, slot.start, slot.bytes.data(), slot.bytes.size());
+    if (got < 0) {
+        slot.start = -1;
+        slot.bytes.resize(0);
+        return -1;
+    }
+    slot.bytes.resize(int(got));
+    slot.used = ++_clock;
+    // A file that shrank since it was opened gives what is there.
+    const qint64 n = std::clamp<qint64>(got - (at - slot.start), 0, length);
+    std::memcpy(out, slot.bytes.constData() + (at - slot.start), size_t(n));
+    return n;
+}
+
 QByteArray SaveStream::read_original(qint64 at, qint64 length) {
     length = std::clamp<qint64>(length, 0, std::max<qint64>(_original_size - at, 0));
-    QByteArray out(int(length), Qt::Uninitialized);
-    if (length == 0 || !_file.seek(at))
+    if (length == 0 || at < 0)
         return QByteArray();
-    const qint64 got = _file.read(out.data(), length);
+    QByteArray out(int(length), Qt::Uninitialized);
+    const qint64 got = read_source(at, out.data(), length);
     out.resize(int(std::max<qint64>(got, 0)));
     return out;
 }
@@ -136,9 +200,7 @@ qint64 SaveStream::read_into(qint64 at, char* out, qint64 length) {
             const qint64 from = std::max(at, start) - start;
             const qint64 n = std::min(p.length - from, length - done);
             if (p.original()) {
-                if (!_file.seek(p.source + from))
-                    break;
-                const qint64 got = _file.read(out + done, n);
+                const qint64 got = read_source(p.source + from, out + done, n);
                 done += std::max<qint64>(got, 0);
                 if (got < n) // the file shrank under us: report what there is
                     break;
@@ -161,6 +223,19 @@ QByteArray SaveStream::read_at(qint64 at, qint64 length) {
 
 TagLib::ByteVector SaveStream::readBlock(unsigned long length) {
     const qint64 n = std::clamp<qint64>(qint64(length), 0, std::max<qint64>(_size - _pos, 0));
+    // Most reads fall inside one piece of new bytes: copied once, not cleared first.
+    qint64 start = 0;
+    for (const Piece& p : _pieces) {
+        if (_pos < start + p.length) {
+            if (!p.original() && _pos + n <= start + p.length) {
+                TagLib::ByteVector data(p.bytes.constData() + (_pos - start), unsigned(n));
+                _pos += n;
+                return data;
+            }
+            break;
+        }
+        start += p.length;
+    }
     TagLib::ByteVector data(unsigned(n), '\0');
     const qint64 got = read_into(_pos, data.data(), n);
     if (got < n)

@@ -13,6 +13,7 @@
 
 #include <taglib/tiostream.h>
 
+#include <array>
 #include <vector>
 
 class SaveStream : public TagLib::IOStream {
@@ -69,6 +70,17 @@ public:
 
 private:
     size_t split_at(qint64 offset); // index of the piece that starts at `offset`
+    // Reads of the file as it is on disk. TagLib parses a file (and the check of the new
+    // content parses it again) in many small reads; they are answered from a few windows
+    // read once each, as a system call costs more than the parsing around it.
+    qint64 read_source(qint64 at, char* out, qint64 length);
+    struct Window {
+        qint64 start = -1;
+        QByteArray bytes;
+        quint64 used = 0; // for dropping the least recently used
+    };
+    std::array<Window, 4> _windows;
+    quint64 _clock = 0;
 
     QString _path;
     QByteArray _encoded_path;

@@ -118,8 +118,8 @@ private:
 
 } // namespace
 
-QString taglib_save_hazard(const QString& path, AudioFile::Format format) {
-    if (format != AudioFile::Format::M4a)
+QString taglib_save_hazard(const QString& path, AudioFormat format) {
+    if (format != AudioFormat::M4a)
         return QString();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/audio_file.h"
+#include "model/audio_format.h"
 
 #include <QString>
 
@@ -11,4 +11,4 @@
 // Before a save. M4A: TagLib rewrites every chunk offset table ("stco", "co64") and track
 // fragment header ("tfhd") when the tags change size, trusting their entry counts; a count
 // larger than its table makes it overwrite the atoms that follow with zeros.
-QString taglib_save_hazard(const QString& path, AudioFile::Format format);
+QString taglib_save_hazard(const QString& path, AudioFormat format);
