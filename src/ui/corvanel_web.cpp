@@ -59,8 +59,7 @@ void Corvanel::_apply_web_data(const WebApplyData& data) {
 
     // A file whose write failed keeps the typing in the editor, still unsaved; reloading the
     // editor would pass it off as saved. A file outside the plan is shown afresh too.
-    if (current_file && !holds_current_file(result.failed) &&
-        !holds_current_file(result.done))
+    if (current_file && !holds_current_file(result.failed) && !holds_current_file(result.done))
         load_tag_editor();
     _pending_web_data.reset(); // `data` may be this very value: not used past here
 

@@ -1,5 +1,5 @@
-#include "text/tag_vocabulary.h"
 #include "model/undo_record.h"
+#include "text/tag_vocabulary.h"
 
 #include "fixtures.h"
 

@@ -1,8 +1,8 @@
 // Enter and Escape in the five tool dialogs, and where the focus is when a dialog opens:
 // Enter does the dialog's work once there is work to do, and never throws the work away.
 
-#include "text/tag_vocabulary.h"
 #include "name_tool_helpers.h"
+#include "text/tag_vocabulary.h"
 #include "ui/dialogs/auto_numbering_dialog.h"
 #include "ui/dialogs/case_convert_dialog.h"
 #include "ui/dialogs/file_rename_dialog.h"
