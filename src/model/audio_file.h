@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -119,6 +120,10 @@ private:
     QString lookup(const QString& key) const;       // key in lower case
     void store(const QString& key, const QString& value);
     void write_changes(int id3v2_version);
+    // Saves the cover change `make` gives at once; when it throws or the save fails, the cover
+    // is what it was before and the reason is printed after `failure`.
+    bool save_cover_now(const std::function<CoverChange()>& make, int id3v2_version,
+                        const QString& failure);
 
     Format _format = Format::Mp3;
     bool _loaded = false;

@@ -53,16 +53,14 @@ QByteArray AudioFile::cover_fingerprint() const {
                : QByteArray();
 }
 
-bool AudioFile::add_cover_art(const QString& image_path, int id3v2_version) {
+bool AudioFile::save_cover_now(const std::function<CoverChange()>& make, int id3v2_version,
+                               const QString& failure) {
     // A change that does not reach the disk must not wait in memory for the next save of any
     // tag to write it: on failure the cover is what it was before the call.
     const std::optional<CoverChange> before = _cover_change;
     bool saved = false;
     try {
-        ImageFileRead image = read_image_file(image_path);
-        if (!image.bytes)
-            throw AudioFileError(QStringLiteral("%1: '%2'").arg(image.error, image_path));
-        _cover_change = CoverChange{std::move(*image.bytes), cover_is_jpeg_name(image_path)};
+        _cover_change = make();
         save(id3v2_version);
         saved = true;
         load();
@@ -70,26 +68,28 @@ bool AudioFile::add_cover_art(const QString& image_path, int id3v2_version) {
     } catch (const AudioFileError& e) {
         if (!saved)
             _cover_change = before;
-        print_line(QStringLiteral("Error adding cover art: %1").arg(e.text));
+        print_line(QStringLiteral("%1: %2").arg(failure, e.text));
         return false;
     }
 }
 
+bool AudioFile::add_cover_art(const QString& image_path, int id3v2_version) {
+    return save_cover_now(
+        [&] {
+            ImageFileRead image = read_image_file(image_path);
+            if (!image.bytes)
+                throw AudioFileError(QStringLiteral("%1: '%2'").arg(image.error, image_path));
+            return CoverChange{std::move(*image.bytes), cover_is_jpeg_name(image_path)};
+        },
+        id3v2_version, QStringLiteral("Error adding cover art"));
+}
+
 bool AudioFile::remove_cover_art(int id3v2_version) {
-    const std::optional<CoverChange> before = _cover_change;
-    bool saved = false;
-    try {
-        _cover_change = CoverChange{std::nullopt, false};
-        save(id3v2_version);
-        saved = true;
-        load();
-        return true;
-    } catch (const AudioFileError& e) {
-        if (!saved)
-            _cover_change = before;
-        print_line(QStringLiteral("Error removing cover art: %1").arg(e.text));
-        return false;
-    }
+    return save_cover_now(
+        [] {
+            return CoverChange{std::nullopt, false};
+        },
+        id3v2_version, QStringLiteral("Error removing cover art"));
 }
 
 void AudioFile::set_cover_art_data(const std::optional<QByteArray>& data) {
