@@ -112,6 +112,14 @@ public:
         return out;
     }
 
+    // "kind|title|text" per message box, so one QCOMPARE shows the first box that differs.
+    QStringList box_lines() const {
+        QStringList out;
+        for (const Shown& s : boxes())
+            out << s.kind + "|" + s.title + "|" + s.text;
+        return out;
+    }
+
 private:
     QString next_name() {
         if (names.empty())
