@@ -106,12 +106,12 @@ private Q_SLOTS:
         QCOMPARE(loaded, lookalike_given ? QStringList{lookalike_text} : QStringList{});
         QCOMPARE(f.status(), QString("Loaded %1 files (Total: %1) / Skipped 1 unsupported files")
                                  .arg(lookalike_given ? 1 : 0));
-        const auto boxes = f.prompts.boxes();
+        const QStringList boxes = f.prompts.box_lines();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].title, QString("Files Not Loaded"));
+        QVERIFY2(boxes[0].startsWith("warning|Files Not Loaded|"), qPrintable(boxes[0]));
         const QString name = QFile::decodeName(in_folder ? QByteArray("a.flac") : BAD + ".flac");
-        QVERIFY2(boxes[0].text.contains("\n" + name + ": the file name is not valid UTF-8"),
-                 qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].contains("\n" + name + ": the file name is not valid UTF-8"),
+                 qPrintable(boxes[0]));
 
         // Loading only reads: the named file is as it was.
         QCOMPARE(raw_names::read(bad), bad_bytes);

@@ -90,17 +90,13 @@ private Q_SLOTS:
         f.prompts.answers.push_back(QMessageBox::Yes);
         QTest::mouseClick(f.w().save_btn, Qt::LeftButton);
 
-        const auto boxes = f.prompts.boxes();
-        QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes[0].kind, QString("question"));
-        QCOMPARE(boxes[0].title, QString("Confirm Save"));
-        QCOMPARE(boxes[0].text, QString("Apply the following changes to 4 files?\n\n"
-                                        "Set: Album, Comment\n\nThis will save to disk."));
-        QCOMPARE(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(boxes[0].default_button, QMessageBox::No);
-        QCOMPARE(boxes[1].kind, QString("information"));
-        QCOMPARE(boxes[1].title, QString("Success"));
-        QCOMPARE(boxes[1].text, QString("Successfully saved 4 files!"));
+        QCOMPARE(f.prompts.box_lines(),
+                 (QStringList{"question|Confirm Save|Apply the following changes to 4 files?\n\n"
+                              "Set: Album, Comment\n\nThis will save to disk.",
+                              "information|Success|Successfully saved 4 files!"}));
+        const auto question = f.prompts.boxes()[0];
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(question.default_button, QMessageBox::No);
         QCOMPARE(f.status(), QString("Saved 4 files"));
 
         const QStringList artists = {"Fixture Artist", "Fixture Artist", "Fixture Artist",
@@ -214,15 +210,14 @@ private Q_SLOTS:
             f.field("Title")->setText("Not Written");
         f.prompts.answers.push_back(QMessageBox::No);
         f.w().apply_to_selected_files();
-        const auto box = f.prompts.boxes().value(0);
         if (typed) {
-            QCOMPARE(box.title, QString("Confirm Save"));
+            QCOMPARE(f.prompts.boxes().size(), 1);
+            QCOMPARE(f.prompts.boxes()[0].title, QString("Confirm Save"));
         } else {
-            QCOMPARE(box.kind, QString("warning"));
-            QCOMPARE(box.title, QString("No Changes"));
-            QCOMPARE(box.text, QString("Please enter a tag value or mark tags for clearing."));
+            QCOMPARE(f.prompts.box_lines(),
+                     QStringList{"warning|No Changes|Please enter a tag value or mark tags for "
+                                 "clearing."});
         }
-        QCOMPARE(f.prompts.boxes().size(), 1);
         QCOMPARE(on_disk(paths[0], "title"), QString("Fixture Title"));
         QVERIFY(f.w().undo_stack.empty());
         // Still in batch mode, with what was typed.
@@ -268,14 +263,12 @@ private Q_SLOTS:
         f.prompts.answers.push_back(QMessageBox::Yes);
         f.w().apply_to_selected_files();
 
-        const auto box = f.prompts.boxes().last();
-        QCOMPARE(box.kind, QString("warning"));
-        QCOMPARE(box.title, QString("Save Completed with Errors"));
         QStringList lines;
         for (int i = 1; i <= 5; ++i)
             lines << QString("t%1.mp3: Permission denied: '%2'").arg(i + 1).arg(paths[i]);
-        QCOMPARE(box.text, QString("Saved 2 of 9 files.\n\nErrors:\n") + lines.join("\n") +
-                               "\n... and 2 more errors");
+        QCOMPARE(f.prompts.box_lines().last(),
+                 "warning|Save Completed with Errors|Saved 2 of 9 files.\n\nErrors:\n" +
+                     lines.join("\n") + "\n... and 2 more errors");
         QCOMPARE(f.status(), QString("Saved 2 files"));
         QCOMPARE(on_disk(paths[0], "title"), QString("Batch"));
         QCOMPARE(on_disk(paths[8], "title"), QString("Batch"));

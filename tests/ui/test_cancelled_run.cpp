@@ -48,9 +48,6 @@ private Q_SLOTS:
 
         QCOMPARE(f.prompts.shown.first().kind, QString("progress"));
         QCOMPARE(f.prompts.shown.first().title, QString("Saving Files"));
-        const auto boxes = f.prompts.boxes();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes.first().title, QString("Cancelled"));
         // The files already taken by a worker when Cancel came are finished too.
         int written = 0;
         while (written < paths.size() && title_by_mutagen(paths[written]) == "Changed")
@@ -58,10 +55,10 @@ private Q_SLOTS:
         // However far the workers got before the window saw the Cancel, every file from there
         // on is untouched; on a busy machine that may be none.
         QVERIFY2(written >= 4, qPrintable(QString::number(written)));
-        QCOMPARE(boxes.first().text,
-                 QString("Stopped after %1 of 24 files: %1 written, the other files left "
-                         "unchanged.")
-                     .arg(written));
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{QString("information|Cancelled|Stopped after %1 of 24 files: %1 "
+                                     "written, the other files left unchanged.")
+                                 .arg(written)});
         for (int i = written; i < paths.size(); ++i)
             QCOMPARE(title_by_mutagen(paths[i]), before[i]);
         QCOMPARE(f.status(), QString("Replaced %1 tag value(s)").arg(written));

@@ -174,12 +174,10 @@ private Q_SLOTS:
         f.w().apply_convert_data({{f.w().audio_files[0].get(), "title", "A"},
                                   {f.w().audio_files[1].get(), "title", "B"},
                                   {f.w().audio_files[0].get(), "album", "C"}});
-        const auto boxes = f.prompts.boxes();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].title, QString("Completed with Errors"));
-        QCOMPARE(boxes[0].text, QString("Converted 2 tag value(s).\n\nErrors:\n"
-                                        "locked.flac: Permission denied: '%1'")
-                                    .arg(paths[1]));
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{QString("warning|Completed with Errors|Converted 2 tag value(s).\n\n"
+                                     "Errors:\nlocked.flac: Permission denied: '%1'")
+                                 .arg(paths[1])});
         QCOMPARE(on_disk(paths[0], "album"), QString("C"));
         QCOMPARE(on_disk(paths[1], "title"), QString("Fixture Title"));
     }

@@ -221,9 +221,8 @@ private Q_SLOTS:
         QApplication::clipboard()->setText(clipboard);
         f.prompts.answers.push_back(QMessageBox::StandardButton(answer));
         f.w()._paste_column_values("Title", "title");
+        QCOMPARE(f.prompts.box_lines().value(0), "question|Line Count Mismatch|" + question);
         const auto q = f.prompts.boxes().value(0);
-        QCOMPARE(q.title, QString("Line Count Mismatch"));
-        QCOMPARE(q.text, question);
         QCOMPARE(q.buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(q.default_button, QMessageBox::No);
         for (int i = 0; i < 4; ++i)
@@ -237,12 +236,10 @@ private Q_SLOTS:
         QFile::setPermissions(paths[1], QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         QApplication::clipboard()->setText("A\nB\nC");
         f.w()._paste_column_values("Artist", "artist");
-        const auto box = f.prompts.boxes().value(0);
-        QCOMPARE(box.kind, QString("warning"));
-        QCOMPARE(box.title, QString("Paste Completed with Errors"));
-        QCOMPARE(box.text, QString("Pasted 2 of 3 value(s).\n\nErrors:\n"
-                                   "b.flac: Permission denied: '%1'")
-                               .arg(paths[1]));
+        QCOMPARE(f.prompts.box_lines().value(0),
+                 QString("warning|Paste Completed with Errors|Pasted 2 of 3 value(s).\n\n"
+                         "Errors:\nb.flac: Permission denied: '%1'")
+                     .arg(paths[1]));
         QCOMPARE(on_disk(paths[0], "artist"), QString("A"));
         QCOMPARE(on_disk(paths[1], "artist"), QString("Fixture Artist"));
         QCOMPARE(on_disk(paths[2], "artist"), QString("C"));

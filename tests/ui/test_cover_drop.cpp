@@ -118,10 +118,8 @@ private Q_SLOTS:
         WindowFixture f;
         f.load(copies({{"tagged.mp3", "a.mp3"}}));
         drop(f.w().cover_label, fixtures::path("cover.png"));
-        QCOMPARE(f.prompts.boxes().size(), 1);
-        QCOMPARE(f.prompts.boxes()[0].kind, QString("information"));
-        QCOMPARE(f.prompts.boxes()[0].title, QString("No File Selected"));
-        QCOMPARE(f.prompts.boxes()[0].text, QString("Please select a file first."));
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{"information|No File Selected|Please select a file first."});
         QVERIFY(f.w().undo_stack.empty());
     }
 
@@ -142,10 +140,7 @@ private Q_SLOTS:
         else
             make_read_only(path);
         drop(f.w().cover_label, image);
-        QCOMPARE(f.prompts.boxes().size(), 1);
-        QCOMPARE(f.prompts.boxes()[0].kind, QString("critical"));
-        QCOMPARE(f.prompts.boxes()[0].title, QString("Error"));
-        QCOMPARE(f.prompts.boxes()[0].text, QString("Failed to add cover art."));
+        QCOMPARE(f.prompts.box_lines(), QStringList{"critical|Error|Failed to add cover art."});
         QCOMPARE(cover_on_disk(path), before);
         // The record was made before the attempt.
         QCOMPARE(f.w().undo_stack.size(), size_t(1));
@@ -177,9 +172,7 @@ private Q_SLOTS:
         }
         QCOMPARE(diagnostics.lines(),
                  QStringList{QString("Error adding cover art: %1: '%2'").arg(reason, image)});
-        QCOMPARE(f.prompts.boxes().size(), 1);
-        QCOMPARE(f.prompts.boxes()[0].kind, QString("critical"));
-        QCOMPARE(f.prompts.boxes()[0].text, QString("Failed to add cover art."));
+        QCOMPARE(f.prompts.box_lines(), QStringList{"critical|Error|Failed to add cover art."});
         QCOMPARE(fixtures::read(path), before);
         QCOMPARE(external::mutagen_read(path)["pictures"].toInt(), 1);
         QVERIFY(shows_picture(f.w()));
@@ -228,12 +221,11 @@ private Q_SLOTS:
         f.prompts.answers.push_back(QMessageBox::Yes);
         drop(f.w().cover_label, fixtures::path("cover.jpg"));
 
-        const auto q = f.prompts.boxes().value(0);
-        QCOMPARE(q.title, QString("Confirm"));
-        QCOMPARE(q.text, QString("Add cover art to 3 selected files?"));
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{"question|Confirm|Add cover art to 3 selected files?"});
+        const auto q = f.prompts.boxes()[0];
         QCOMPARE(q.buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(q.default_button, QMessageBox::No);
-        QCOMPARE(f.prompts.boxes().size(), 1);
         // The failed file is left out of the count; the view shows what was dropped.
         QCOMPARE(f.status(), QString("Cover art added to 2 files"));
         QVERIFY(shows_picture(f.w()));

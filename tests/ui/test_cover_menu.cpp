@@ -96,9 +96,7 @@ private Q_SLOTS:
         f.click_row(0);
         make_read_only(path);
         f.w().cover_label->remove_cover_art();
-        QCOMPARE(f.prompts.boxes().size(), 1);
-        QCOMPARE(f.prompts.boxes()[0].kind, QString("critical"));
-        QCOMPARE(f.prompts.boxes()[0].text, QString("Failed to remove cover art."));
+        QCOMPARE(f.prompts.box_lines(), QStringList{"critical|Error|Failed to remove cover art."});
         QCOMPARE(cover_on_disk(path), before);
         QCOMPARE(f.w().current_file->get_cover_art_data(), before);
     }
@@ -116,10 +114,9 @@ private Q_SLOTS:
         f.w().select_all_files();
         f.prompts.answers.push_back(QMessageBox::StandardButton(answer));
         trigger(f.w().cover_label, "Remove Cover Art");
-        const auto q = f.prompts.boxes().value(0);
-        QCOMPARE(q.title, QString("Confirm"));
-        QCOMPARE(q.text, QString("Remove cover art from 2 selected files?"));
-        QCOMPARE(q.default_button, QMessageBox::No);
+        QCOMPARE(f.prompts.box_lines().value(0),
+                 QString("question|Confirm|Remove cover art from 2 selected files?"));
+        QCOMPARE(f.prompts.boxes()[0].default_button, QMessageBox::No);
         if (answer == QMessageBox::No) {
             QCOMPARE(cover_on_disk(paths[1]), jpeg);
             QVERIFY(f.w().undo_stack.empty());
@@ -174,19 +171,16 @@ private Q_SLOTS:
 
         f.prompts.names.push_back(f.ws.file("no such folder/x.jpg"));
         f.w().cover_label->save_cover_art();
+        const QString failed = "critical|Error|Failed to save cover art: ";
         QCOMPARE(f.prompts.boxes().size(), 1);
-        QCOMPARE(f.prompts.boxes()[0].kind, QString("critical"));
-        QCOMPARE(f.prompts.boxes()[0].title, QString("Error"));
-        QVERIFY(f.prompts.boxes()[0].text.startsWith("Failed to save cover art: "));
-        QVERIFY(f.prompts.boxes()[0].text.size() > QString("Failed to save cover art: ").size());
+        QVERIFY(f.prompts.box_lines()[0].startsWith(failed));
+        QVERIFY(f.prompts.box_lines()[0].size() > failed.size());
 
         f.click_row(1);
         QVERIFY(!f.w().cover_label->context_menu());
         f.w().cover_label->save_cover_art();
-        QCOMPARE(f.prompts.boxes().size(), 2);
-        QCOMPARE(f.prompts.boxes()[1].kind, QString("information"));
-        QCOMPARE(f.prompts.boxes()[1].title, QString("No Cover Art"));
-        QCOMPARE(f.prompts.boxes()[1].text, QString("No cover art found."));
+        QCOMPARE(f.prompts.box_lines().mid(1),
+                 QStringList{"information|No Cover Art|No cover art found."});
     }
 };
 

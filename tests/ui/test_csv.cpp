@@ -50,10 +50,8 @@ private Q_SLOTS:
         QFETCH(bool, importing);
         WindowFixture f;
         importing ? f.w().import_tags_from_csv() : f.w().export_tags_to_csv();
-        QCOMPARE(f.prompts.boxes().size(), 1);
-        QCOMPARE(f.prompts.boxes()[0].kind, QString("information"));
-        QCOMPARE(f.prompts.boxes()[0].title, QString("No Files"));
-        QCOMPARE(f.prompts.boxes()[0].text, QString("Please add audio files first."));
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{"information|No Files|Please add audio files first."});
         QVERIFY(f.prompts.dialog_captions.isEmpty());
     }
 
@@ -137,9 +135,9 @@ private Q_SLOTS:
         load_three(f);
         export_to(f, f.ws.file("no/such/folder/out.csv"));
         QCOMPARE(f.prompts.boxes().size(), 1);
-        QCOMPARE(f.prompts.boxes()[0].kind, QString("critical"));
-        QCOMPARE(f.prompts.boxes()[0].title, QString("Export Error"));
-        QVERIFY(f.prompts.boxes()[0].text.startsWith("Failed to export: out.csv: "));
+        QVERIFY2(f.prompts.box_lines()[0].startsWith(
+                     "critical|Export Error|Failed to export: out.csv: "),
+                 qPrintable(f.prompts.box_lines()[0]));
     }
 
     // Export, change everything, import: the files are as they were; undo brings the changes
@@ -168,11 +166,10 @@ private Q_SLOTS:
         QCOMPARE(f.field("Title")->text(), QString("Changed"));
 
         import_from(f, csv);
-        const auto question = f.prompts.boxes().last();
-        QCOMPARE(question.title, QString("Import Tags from CSV"));
-        QCOMPARE(question.text, QString("Import tags to 3 file(s)?\n\nCover art will also be "
-                                        "restored for 1 file(s)."));
-        QCOMPARE(question.default_button, QMessageBox::No);
+        QCOMPARE(f.prompts.box_lines().last(),
+                 QString("question|Import Tags from CSV|Import tags to 3 file(s)?\n\nCover art "
+                         "will also be restored for 1 file(s)."));
+        QCOMPARE(f.prompts.boxes().last().default_button, QMessageBox::No);
         QCOMPARE(f.status(), QString("Imported tags to 3 file(s) from backup.csv"));
         QCOMPARE(on_disk(paths[0], "title"), QString("Fixture Title"));
         QCOMPARE(on_disk(paths[0], "album"), QString("Fixture Album"));
@@ -250,10 +247,7 @@ private Q_SLOTS:
         const QStringList paths = load_three(f);
         fixtures::write(f.ws.file("x.csv"), csv);
         import_from(f, f.ws.file("x.csv"));
-        QCOMPARE(f.prompts.boxes().size(), 1);
-        QCOMPARE(f.prompts.boxes()[0].kind, kind);
-        QCOMPARE(f.prompts.boxes()[0].title, QString("Import Error"));
-        QCOMPARE(f.prompts.boxes()[0].text, text);
+        QCOMPARE(f.prompts.box_lines(), QStringList{kind + "|Import Error|" + text});
         QCOMPARE(on_disk(paths[0], "title"), QString("Fixture Title"));
         QVERIFY(f.w().undo_stack.empty());
     }
@@ -280,12 +274,10 @@ private Q_SLOTS:
         fixtures::write(f.ws.file("x.csv"),
                         "No,Filename,Title\r\n1,a.mp3,New A\r\n2,b.flac,New B\r\n");
         import_from(f, f.ws.file("x.csv"));
-        const auto box = f.prompts.boxes().last();
-        QCOMPARE(box.kind, QString("warning"));
-        QCOMPARE(box.title, QString("Import Completed with Errors"));
-        QVERIFY2(box.text.startsWith("Imported tags to 2 file(s).\n\nErrors:\na.mp3: cover art "
-                                     "not restored from a.jpg: "),
-                 qPrintable(box.text));
+        const QString box = f.prompts.box_lines().last();
+        QVERIFY2(box.startsWith("warning|Import Completed with Errors|Imported tags to 2 "
+                                "file(s).\n\nErrors:\na.mp3: cover art not restored from a.jpg: "),
+                 qPrintable(box));
         QCOMPARE(on_disk(paths[0], "title"), QString("New A"));
         QCOMPARE(on_disk(paths[1], "title"), QString("New B"));
         QVERIFY(cover_on_disk(paths[0]));
@@ -298,10 +290,10 @@ private Q_SLOTS:
                         "No,Filename,Title\r\n1,a.mp3,New A\r\n2,b.flac,New B\r\n");
         QFile::remove(paths[0]); // gone from disk since it was loaded
         import_from(f, f.ws.file("x.csv"));
-        const auto box = f.prompts.boxes().last();
-        QCOMPARE(box.title, QString("Import Completed with Errors"));
-        QVERIFY2(box.text.startsWith("Imported tags to 1 file(s).\n\nErrors:\na.mp3: "),
-                 qPrintable(box.text));
+        const QString box = f.prompts.box_lines().last();
+        QVERIFY2(box.startsWith("warning|Import Completed with Errors|Imported tags to 1 "
+                                "file(s).\n\nErrors:\na.mp3: "),
+                 qPrintable(box));
         QCOMPARE(on_disk(paths[1], "title"), QString("New B"));
     }
 

@@ -59,10 +59,9 @@ private Q_SLOTS:
 
         f.prompts.answers.push_back(QMessageBox::StandardButton(answer));
         f.click_row(1);
-        QCOMPARE(f.prompts.boxes().size(), 1);
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{"question|Unsaved Changes|Save changes to a.mp3?"});
         const auto q = f.prompts.boxes()[0];
-        QCOMPARE(q.title, QString("Unsaved Changes"));
-        QCOMPARE(q.text, QString("Save changes to a.mp3?"));
         QCOMPARE(q.buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(q.default_button, QMessageBox::Yes);
         QCOMPARE(f.cell(0, title), title_after);
@@ -109,9 +108,8 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(paths[0]));
         f.w().save_tags();
         QCOMPARE(f.prompts.boxes().size(), 1);
-        QCOMPARE(f.prompts.boxes()[0].kind, QString("critical"));
-        QCOMPARE(f.prompts.boxes()[0].title, QString("Error"));
-        QVERIFY(f.prompts.boxes()[0].text.startsWith("Failed to save: "));
+        QVERIFY2(f.prompts.box_lines()[0].startsWith("critical|Error|Failed to save: "),
+                 qPrintable(f.prompts.box_lines()[0]));
         QVERIFY(f.w().undo_stack.empty());
         QVERIFY(f.w()._unsaved_changes);
     }
@@ -119,10 +117,8 @@ private Q_SLOTS:
     void no_file_selected_warning() {
         WindowFixture f;
         f.w().save_tags();
-        QCOMPARE(f.prompts.boxes().size(), 1);
-        QCOMPARE(f.prompts.boxes()[0].kind, QString("warning"));
-        QCOMPARE(f.prompts.boxes()[0].title, QString("No File Selected"));
-        QCOMPARE(f.prompts.boxes()[0].text, QString("Please select a file to save."));
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{"warning|No File Selected|Please select a file to save."});
     }
 
     void prompt_before_batch_and_before_empty_selection() {
@@ -180,10 +176,10 @@ private Q_SLOTS:
         f.prompts.answers.push_back(QMessageBox::No);
         QVERIFY(!f.w().close());
         QVERIFY(f.w().isVisible());
-        const auto q = f.prompts.boxes().last();
-        QCOMPARE(q.title, QString("Unsaved Changes"));
-        QCOMPARE(q.text, QString("You have unsaved changes. Are you sure you want to exit?"));
-        QCOMPARE(q.default_button, QMessageBox::No);
+        QCOMPARE(f.prompts.box_lines().last(),
+                 QString("question|Unsaved Changes|You have unsaved changes. Are you sure you "
+                         "want to exit?"));
+        QCOMPARE(f.prompts.boxes().last().default_button, QMessageBox::No);
         QCOMPARE(f.field("Title")->text(), QString("Pending"));
         f.w().batch_modified_tags.insert("Title");
         f.w()._unsaved_changes = false;

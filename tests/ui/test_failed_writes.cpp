@@ -32,8 +32,8 @@ private Q_SLOTS:
         f.prompts.answers.push_back(QMessageBox::Yes);
         f.click_row(1);
         QCOMPARE(f.prompts.boxes().size(), 2);
-        QCOMPARE(f.prompts.boxes()[1].kind, QString("critical"));
-        QVERIFY(f.prompts.boxes()[1].text.startsWith("Failed to save: "));
+        QVERIFY2(f.prompts.box_lines()[1].startsWith("critical|Error|Failed to save: "),
+                 qPrintable(f.prompts.box_lines()[1]));
         const int title = f.column_of("Title");
         QCOMPARE(f.cell(0, title), QString("Fixture Title"));
         QCOMPARE(f.w().audio_files[0]->get_tag("title"), QString("Fixture Title"));

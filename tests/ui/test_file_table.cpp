@@ -75,13 +75,11 @@ private Q_SLOTS:
                                                              : f.ws.file(e));
         f.w().load_files(paths);
         QCOMPARE(f.status(), status);
-        const auto boxes = f.prompts.boxes();
+        const QStringList boxes = f.prompts.box_lines();
         QCOMPARE(boxes.size(), report.isEmpty() ? 0 : 1);
-        if (!report.isEmpty()) {
-            QCOMPARE(boxes[0].kind, QString("warning"));
-            QCOMPARE(boxes[0].title, QString("Files Not Loaded"));
-            QVERIFY2(boxes[0].text.startsWith(report), qPrintable(boxes[0].text));
-        }
+        if (!report.isEmpty())
+            QVERIFY2(boxes[0].startsWith("warning|Files Not Loaded|" + report),
+                     qPrintable(boxes[0]));
     }
 
     void cells_show_tags_with_long_comment_cut() {
@@ -271,11 +269,10 @@ private Q_SLOTS:
         data.tracks.resize(8);
         f.w()._pending_web_data = data;
         f.load(copies({{"untagged.mp3", "a.mp3"}, {"untagged.mp3", "b.mp3"}}));
-        QCOMPARE(f.prompts.boxes().size(), 1);
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{"question|Pending Web Tags|Web-scraped tag data is available (8 "
+                             "tracks).\nApply to the 2 loaded files?"});
         const auto q = f.prompts.boxes().first();
-        QCOMPARE(q.title, QString("Pending Web Tags"));
-        QCOMPARE(q.text, QString("Web-scraped tag data is available (8 tracks).\n"
-                                 "Apply to the 2 loaded files?"));
         QCOMPARE(q.buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(q.default_button, QMessageBox::Yes);
         // No keeps it; a load that adds nothing asks nothing.

@@ -147,14 +147,11 @@ private Q_SLOTS:
             changes.push_back({file.get(), "album", QString("long ").repeated(2000)});
         }
         f.w().apply_replace_data(changes);
-        const auto boxes = f.prompts.boxes();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].kind, QString("warning"));
-        QCOMPARE(boxes[0].title, QString("Completed with Errors"));
-        QCOMPARE(boxes[0].text, QString("Applied 4 replacement(s).\n\nErrors:\n"
-                                        "b_locked.flac: Permission denied: '%1'\n"
-                                        "c_gone.wav: No such file or directory: '%2'")
-                                    .arg(paths[1], paths[2]));
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{QString("warning|Completed with Errors|Applied 4 replacement(s).\n\n"
+                                     "Errors:\nb_locked.flac: Permission denied: '%1'\n"
+                                     "c_gone.wav: No such file or directory: '%2'")
+                                 .arg(paths[1], paths[2])});
         for (int i : {0, 3}) {
             QCOMPARE(on_disk(paths[i], "title"), QString("Line one\nLine two"));
             QCOMPARE(on_disk(paths[i], "album"), QString("long ").repeated(2000));
@@ -202,10 +199,8 @@ private Q_SLOTS:
     void cancel_or_no_files_changes_nothing() {
         WindowFixture f;
         f.w().open_find_replace();
-        QCOMPARE(f.prompts.boxes().size(), 1);
-        QCOMPARE(f.prompts.boxes()[0].kind, QString("information"));
-        QCOMPARE(f.prompts.boxes()[0].title, QString("No Files"));
-        QCOMPARE(f.prompts.boxes()[0].text, QString("Please add audio files first."));
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{"information|No Files|Please add audio files first."});
 
         const QStringList paths = f.load(copies({{"tagged.mp3", "a.mp3"}}));
         const QByteArray before = fixtures::read(paths[0]);

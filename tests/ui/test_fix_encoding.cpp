@@ -137,12 +137,10 @@ private Q_SLOTS:
         QFile::setPermissions(paths[2], QFile::ReadOwner | QFile::ReadGroup);
         when_modal_opens<FixEncodingDialog>([](FixEncodingDialog& d) { d.apply_btn->click(); });
         f.w().open_fix_encoding();
-        const auto boxes = f.prompts.boxes();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].title, QString("Completed with Errors"));
-        QCOMPARE(boxes[0].text, QString("Repaired 4 tag value(s).\n\nErrors:\n"
-                                        "ru.mp3: Permission denied: '%1'")
-                                    .arg(paths[2]));
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{QString("warning|Completed with Errors|Repaired 4 tag value(s).\n\n"
+                                     "Errors:\nru.mp3: Permission denied: '%1'")
+                                 .arg(paths[2])});
         QCOMPARE(mutagen_text(paths[0], "TIT2"), u(u"さくら"));
     }
 };

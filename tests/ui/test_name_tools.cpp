@@ -36,9 +36,8 @@ private Q_SLOTS:
         (fx.w().*command)();
         QVERIFY(!seen);
         QCOMPARE(fx.prompts.shown.size(), 1);
-        QCOMPARE(fx.prompts.shown[0].kind, QString("information"));
-        QCOMPARE(fx.prompts.shown[0].title, QString("No Files"));
-        QCOMPARE(fx.prompts.shown[0].text, QString("Please add audio files first."));
+        QCOMPARE(fx.prompts.box_lines(),
+                 QStringList{"information|No Files|Please add audio files first."});
     }
 
     void rename_then_undo() {
@@ -111,12 +110,10 @@ private Q_SLOTS:
         fx.w().apply_rename_data(data);
 
         QCOMPARE(fx.prompts.shown.size(), 1);
-        QCOMPARE(fx.prompts.shown[0].kind, QString("warning"));
-        QCOMPARE(fx.prompts.shown[0].title, QString("Rename Completed with Errors"));
-        QCOMPARE(fx.prompts.shown[0].text,
-                 QString("Renamed 1 of 3 files.\n\nErrors:\n"
-                         "Fixture Title Fixture Artist.mp3: File already exists\n"
-                         "b.flac: No such file or directory"));
+        QCOMPARE(fx.prompts.box_lines(),
+                 QStringList{"warning|Rename Completed with Errors|Renamed 1 of 3 files.\n\n"
+                             "Errors:\nFixture Title Fixture Artist.mp3: File already exists\n"
+                             "b.flac: No such file or directory"});
         QVERIFY(QFile::exists(paths[0]));
         QCOMPARE(fixtures::read(fx.ws.file("Fixture Title Fixture Artist.mp3")),
                  QByteArray("in the way"));
@@ -229,10 +226,10 @@ private Q_SLOTS:
         fx.w().apply_tag_data(dialog.get_tag_data());
         QFile::setPermissions(paths[1], QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(fx.prompts.shown.size(), 1);
-        QCOMPARE(fx.prompts.shown[0].title, QString("Apply Completed with Errors"));
-        QVERIFY2(fx.prompts.shown[0].text.startsWith(
-                     "Applied tags to 1 of 2 files.\n\nErrors:\n02 - B.flac: "),
-                 qPrintable(fx.prompts.shown[0].text));
+        QVERIFY2(fx.prompts.box_lines()[0].startsWith("warning|Apply Completed with Errors|"
+                                                      "Applied tags to 1 of 2 files.\n\n"
+                                                      "Errors:\n02 - B.flac: "),
+                 qPrintable(fx.prompts.box_lines()[0]));
         QCOMPARE(on_disk(paths[0], "title"), QString("A"));
         QCOMPARE(fx.w().audio_files[1]->get_tag("title"), QString("Fixture Title"));
         QCOMPARE(fx.cell(1, fx.column_of("Title")), QString("Fixture Title"));
@@ -283,12 +280,12 @@ private Q_SLOTS:
         AutoNumberingDialog dialog(fx.w().audio_files, fx.table(), &fx.w());
         fx.w().apply_numbering_data(dialog.get_numbering_data());
         QCOMPARE(fx.prompts.shown.size(), 1);
-        const auto& box = fx.prompts.shown[0];
-        QCOMPARE(box.title, QString("Numbering Completed with Errors"));
-        QVERIFY2(box.text.startsWith("Numbered 1 of 8 files.\n\nErrors:\nf1.mp3: "),
-                 qPrintable(box.text));
-        QCOMPARE(box.text.count('\n'), 3 + 5);
-        QVERIFY(box.text.endsWith("\n... and 2 more errors"));
+        const QString box = fx.prompts.box_lines()[0];
+        QVERIFY2(box.startsWith("warning|Numbering Completed with Errors|Numbered 1 of 8 "
+                                "files.\n\nErrors:\nf1.mp3: "),
+                 qPrintable(box));
+        QCOMPARE(box.count('\n'), 3 + 5);
+        QVERIFY(box.endsWith("\n... and 2 more errors"));
         QCOMPARE(on_disk(paths[0], "tracknumber"), QString("01"));
     }
 };

@@ -32,10 +32,8 @@ private Q_SLOTS:
             throw 42;
         });
         QTRY_COMPARE(prompts.shown.size(), 1);
-        QCOMPARE(prompts.shown[0].kind, QString("critical"));
-        QCOMPARE(prompts.shown[0].title, QString("Error"));
-        QCOMPARE(prompts.shown[0].text,
-                 QString("An unexpected error stopped the command:\n%1").arg(reason));
+        QCOMPARE(prompts.box_lines(),
+                 QStringList{"critical|Error|An unexpected error stopped the command:\n" + reason});
 
         bool later = false;
         QTimer::singleShot(0, [&later] { later = true; });
@@ -58,8 +56,9 @@ private Q_SLOTS:
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(runs, 2);
         QCOMPARE(prompts.shown.size(), 2);
-        QCOMPARE(prompts.shown[1].text,
-                 QString("An unexpected error stopped the command:\nthe command broke"));
+        QCOMPARE(prompts.box_lines().mid(1),
+                 QStringList{"critical|Error|An unexpected error stopped the command:\n"
+                             "the command broke"});
     }
 };
 

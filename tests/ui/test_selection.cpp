@@ -137,10 +137,8 @@ private Q_SLOTS:
         const QString before = f.status();
         QVERIFY(QMetaObject::invokeMethod(&f.w(), command.toLatin1().constData()));
         if (tells) {
-            QCOMPARE(f.prompts.boxes().size(), 1);
-            QCOMPARE(f.prompts.boxes()[0].kind, QString("information"));
-            QCOMPARE(f.prompts.boxes()[0].title, QString("No Files"));
-            QCOMPARE(f.prompts.boxes()[0].text, QString("Please add audio files first."));
+            QCOMPARE(f.prompts.box_lines(),
+                     QStringList{"information|No Files|Please add audio files first."});
         } else {
             QVERIFY(f.prompts.boxes().isEmpty());
         }
@@ -169,9 +167,9 @@ private Q_SLOTS:
 
         f.click_checkbox(3);
         w.move_selected_up();
-        QCOMPARE(f.prompts.boxes().size(), 1);
-        QCOMPARE(f.prompts.boxes()[0].title, QString("Multiple Selection"));
-        QCOMPARE(f.prompts.boxes()[0].text, QString("Please select only one file to move."));
+        QCOMPARE(
+            f.prompts.box_lines(),
+            QStringList{"information|Multiple Selection|Please select only one file to move."});
         QCOMPARE(f.names_in_table()[2], QString("t2.mp3"));
     }
 

@@ -42,13 +42,10 @@ private Q_SLOTS:
         f.click_row(1);
         f.prompts.answers = {QMessageBox::Yes};
         f.w().strip_tags();
-        const auto boxes = f.prompts.boxes();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].kind, QString("warning"));
-        QCOMPARE(boxes[0].title, QString("Strip Tags"));
-        QCOMPARE(boxes[0].text, strip_question("all 3 files"));
-        QCOMPARE(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(boxes[0].default_button, QMessageBox::No);
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{"warning|Strip Tags|" + strip_question("all 3 files")});
+        QCOMPARE(f.prompts.boxes()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(f.prompts.boxes()[0].default_button, QMessageBox::No);
         QCOMPARE(f.status(), QString("Stripped tags from 3 file(s)"));
         for (const QString& path : paths)
             QVERIFY2(stripped(path), qPrintable(path));
@@ -109,13 +106,10 @@ private Q_SLOTS:
         const QByteArray locked = fixtures::read(paths[1]);
         f.prompts.answers = {QMessageBox::Yes};
         f.w().strip_tags();
-        const auto boxes = f.prompts.boxes();
-        QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes[1].kind, QString("warning"));
-        QCOMPARE(boxes[1].title, QString("Completed with Errors"));
-        QCOMPARE(boxes[1].text, QString("Stripped tags from 2 file(s).\n\nErrors:\n"
-                                        "b_locked.flac: Permission denied: '%1'")
-                                    .arg(paths[1]));
+        QCOMPARE(f.prompts.box_lines().mid(1),
+                 QStringList{QString("warning|Completed with Errors|Stripped tags from 2 "
+                                     "file(s).\n\nErrors:\nb_locked.flac: Permission denied: '%1'")
+                                 .arg(paths[1])});
         QVERIFY(stripped(paths[0]));
         QVERIFY(stripped(paths[2]));
         QCOMPARE(fixtures::read(paths[1]), locked);
@@ -135,14 +129,11 @@ private Q_SLOTS:
         f.click_row(2);
         f.prompts.answers = {QMessageBox::Yes};
         f.w().strip_riff_info();
-        const auto boxes = f.prompts.boxes();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].kind, QString("warning"));
-        QCOMPARE(boxes[0].title, QString("Strip RIFF INFO"));
-        QCOMPARE(boxes[0].text, QString("Remove RIFF INFO chunks from 2 WAV file(s)?\n\n"
-                                        "ID3v2 tags will be preserved."));
-        QCOMPARE(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(boxes[0].default_button, QMessageBox::No);
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{"warning|Strip RIFF INFO|Remove RIFF INFO chunks from 2 WAV "
+                             "file(s)?\n\nID3v2 tags will be preserved."});
+        QCOMPARE(f.prompts.boxes()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(f.prompts.boxes()[0].default_button, QMessageBox::No);
         QCOMPARE(f.status(), QString("Stripped RIFF INFO from 2 WAV file(s)"));
         for (int i : {0, 3})
             QVERIFY(!probe::chunk_ids(fixtures::read(paths[i])).contains("LIST/INFO"));
@@ -152,10 +143,8 @@ private Q_SLOTS:
 
         // Nothing left to strip.
         f.w().strip_riff_info();
-        QCOMPARE(f.prompts.boxes().size(), 2);
-        QCOMPARE(f.prompts.boxes()[1].kind, QString("information"));
-        QCOMPARE(f.prompts.boxes()[1].title, QString("No RIFF INFO"));
-        QCOMPARE(f.prompts.boxes()[1].text, QString("No WAV files with RIFF INFO chunks found."));
+        QCOMPARE(f.prompts.box_lines().mid(1),
+                 QStringList{"information|No RIFF INFO|No WAV files with RIFF INFO chunks found."});
     }
 
     // A WAV that could not be rewritten is an error line, not a quiet gap in the count.
@@ -167,13 +156,10 @@ private Q_SLOTS:
         const QByteArray locked = fixtures::read(paths[0]);
         f.prompts.answers = {QMessageBox::Yes};
         f.w().strip_riff_info();
-        const auto boxes = f.prompts.boxes();
-        QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes[1].kind, QString("warning"));
-        QCOMPARE(boxes[1].title, QString("Completed with Errors"));
-        QCOMPARE(boxes[1].text, QString("Stripped RIFF INFO from 1 file(s).\n\nErrors:\n"
-                                        "locked.wav: Permission denied: '%1'")
-                                    .arg(paths[0]));
+        QCOMPARE(f.prompts.box_lines().mid(1),
+                 QStringList{QString("warning|Completed with Errors|Stripped RIFF INFO from 1 "
+                                     "file(s).\n\nErrors:\nlocked.wav: Permission denied: '%1'")
+                                 .arg(paths[0])});
         QCOMPARE(fixtures::read(paths[0]), locked);
         QVERIFY(!probe::chunk_ids(fixtures::read(paths[1])).contains("LIST/INFO"));
     }

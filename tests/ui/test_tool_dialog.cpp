@@ -171,9 +171,8 @@ private Q_SLOTS:
         QVERIFY(prompts.shown.isEmpty());
         QVERIFY(!tool_has_files(&window, false));
         QCOMPARE(prompts.shown.size(), 1);
-        QCOMPARE(prompts.shown[0].kind, QString("information"));
-        QCOMPARE(prompts.shown[0].title, QString("No Files"));
-        QCOMPARE(prompts.shown[0].text, QString("Please add audio files first."));
+        QCOMPARE(prompts.box_lines(),
+                 QStringList{"information|No Files|Please add audio files first."});
 
         report_tool_result(&window, "Title", "Did 1 of 2 files.", {}, "Did 2 files", true);
         QCOMPARE(window.statusBar()->currentMessage(), QString("Did 2 files"));
@@ -184,11 +183,10 @@ private Q_SLOTS:
             errors << QString("f%1.mp3: broken").arg(i);
         report_tool_result(&window, "Title", "Did 0 of 7 files.", errors, "unused", true);
         QCOMPARE(prompts.shown.size(), 2);
-        QCOMPARE(prompts.shown[1].kind, QString("warning"));
-        QCOMPARE(prompts.shown[1].title, QString("Title"));
-        QCOMPARE(prompts.shown[1].text,
-                 QString("Did 0 of 7 files.\n\nErrors:\nf1.mp3: broken\nf2.mp3: broken\n"
-                         "f3.mp3: broken\nf4.mp3: broken\nf5.mp3: broken\n... and 2 more errors"));
+        QCOMPARE(prompts.box_lines().mid(1),
+                 QStringList{"warning|Title|Did 0 of 7 files.\n\nErrors:\nf1.mp3: broken\n"
+                             "f2.mp3: broken\nf3.mp3: broken\nf4.mp3: broken\nf5.mp3: broken\n"
+                             "... and 2 more errors"});
         report_tool_result(&window, "Title", "Did 0 of 7 files.", errors, "unused", false);
         QVERIFY(!prompts.shown[2].text.contains("more errors"));
         // The status bar keeps what it showed before a failed run.

@@ -88,10 +88,9 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(paths[0]));
         w.undo();
         QCOMPARE(f.prompts.boxes().size(), 1);
-        const auto box = f.prompts.boxes()[0];
-        QCOMPARE(box.kind, QString("warning"));
-        QCOMPARE(box.title, QString("Undo Error"));
-        QVERIFY(box.text.startsWith("Restored 1 file(s).\n\nErrors:\na.mp3: "));
+        QVERIFY2(f.prompts.box_lines()[0].startsWith(
+                     "warning|Undo Error|Restored 1 file(s).\n\nErrors:\na.mp3: "),
+                 qPrintable(f.prompts.box_lines()[0]));
         QVERIFY(w.undo_stack.empty()); // not retried
     }
 
@@ -168,10 +167,9 @@ private Q_SLOTS:
 
         w.undo();
         QCOMPARE(f.names_in_table(), QStringList({"a.mp3", "x_b.mp3"}));
-        QCOMPARE(f.prompts.boxes().size(), 1);
-        const auto box = f.prompts.boxes()[0];
-        QCOMPARE(box.title, QString("Undo Rename Error"));
-        QCOMPARE(box.text, QString("Restored 1 file(s).\n\nErrors:\nb.mp3: File already exists"));
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{"warning|Undo Rename Error|Restored 1 file(s).\n\nErrors:\n"
+                             "b.mp3: File already exists"});
         QCOMPARE(fixtures::read(paths[1]), QByteArray("taken"));
     }
 };

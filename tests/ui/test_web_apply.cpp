@@ -158,11 +158,9 @@ void TestWebApply::failures_are_listed_and_the_rest_is_written() {
 
     QCOMPARE(tag_on_disk(paths[0], "album"), QString("Truth"));
     QCOMPARE(fx.prompts.shown.size(), 1);
-    QCOMPARE(fx.prompts.shown[0].kind, QString("warning"));
-    QCOMPARE(fx.prompts.shown[0].title, QString("Import Completed with Errors"));
-    const QStringList lines = fx.prompts.shown[0].text.split('\n');
+    const QStringList lines = fx.prompts.box_lines()[0].split('\n');
     QCOMPARE(lines.size(), 9);
-    QCOMPARE(lines[0], QString("Applied to 1 of 7 files."));
+    QCOMPARE(lines[0], QString("warning|Import Completed with Errors|Applied to 1 of 7 files."));
     QCOMPARE(lines[1], QString());
     QCOMPARE(lines[2], QString("Errors:"));
     for (int i = 3; i < 8; ++i)
@@ -261,9 +259,9 @@ void TestWebApply::stored_data_waits_for_files() {
     const QStringList paths = fx.load(names);
 
     QCOMPARE(fx.prompts.shown.size(), 1);
-    QCOMPARE(fx.prompts.shown[0].title, QString("Pending Web Tags"));
-    QCOMPARE(fx.prompts.shown[0].text, QString("Web-scraped tag data is available (8 tracks).\n"
-                                               "Apply to the 5 loaded files?"));
+    QCOMPARE(fx.prompts.box_lines(),
+             QStringList{"question|Pending Web Tags|Web-scraped tag data is available (8 "
+                         "tracks).\nApply to the 5 loaded files?"});
     QCOMPARE(fx.prompts.shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(fx.prompts.shown[0].default_button, QMessageBox::Yes);
     for (int i = 0; i < 5; ++i) {
