@@ -1,28 +1,126 @@
 #include "model/held_read.h"
 
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+ReadFile::~ReadFile() {
+    close();
+}
+
+void ReadFile::close() {
+#ifdef _WIN32
+    _file.close();
+#else
+    _qfile.close();
+    if (_fd >= 0)
+        ::close(_fd);
+    _fd = -1;
+#endif
+    _size = 0;
+}
+
+bool ReadFile::open(const QString& path, bool no_link) {
+    close();
+#ifdef _WIN32
+    Q_UNUSED(no_link);
+    _file.setFileName(path);
+    if (!_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    _size = _file.size();
+    return true;
+#else
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (no_link ? O_NOFOLLOW : 0);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    _fd = fd;
+    _size = qint64(st.st_size);
+    return true;
+#endif
+}
+
+bool ReadFile::is_open() const {
+#ifdef _WIN32
+    return _file.isOpen();
+#else
+    return _fd >= 0;
+#endif
+}
+
+qint64 ReadFile::read_at(qint64 at, char* data, qint64 length) {
+#ifdef _WIN32
+    return _file.seek(at) ? _file.read(data, length) : -1;
+#else
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(_fd, data + done, size_t(length - done), off_t(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return done > 0 ? done : -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+#endif
+}
+
+QFile& ReadFile::as_qfile() {
+#ifdef _WIN32
+    return _file;
+#else
+    if (_fd >= 0 && !_qfile.isOpen())
+        _qfile.open(_fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+    return _qfile;
+#endif
+}
+
 namespace {
 thread_local HeldRead* innermost = nullptr;
 }
 
-HeldRead::HeldRead(const QString& path) : file(path), outer(innermost) {
+HeldRead::HeldRead(const QString& path) : _path(path), _outer(innermost) {
+    // A link is opened a second time, following it: knowing the name is no link spares the
+    // load a look at it before its journal check (journal_census.h).
+    _plain = _file.open(path, true);
     // Not opened, the readers open their own and report what went wrong as they always do.
-    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        bytes = file.size();
+    if (_plain || _file.open(path))
         innermost = this;
-    }
 }
 
 HeldRead::~HeldRead() {
     if (innermost == this)
-        innermost = outer;
+        innermost = _outer;
 }
 
-QFile* HeldRead::file_for(const QString& path, qint64* size) {
-    for (HeldRead* h = innermost; h; h = h->outer)
-        if (h->file.fileName() == path) {
-            if (size)
-                *size = h->bytes;
-            return &h->file;
-        }
+HeldRead* HeldRead::find(const QString& path) {
+    for (HeldRead* h = innermost; h; h = h->_outer)
+        if (h->_path == path)
+            return h;
     return nullptr;
+}
+
+ReadFile* HeldRead::file_for(const QString& path) {
+    HeldRead* h = find(path);
+    return h ? &h->_file : nullptr;
+}
+
+bool HeldRead::holds_plain_file(const QString& path) {
+    const HeldRead* h = find(path);
+    return h && h->_plain;
+}
+
+void HeldRead::reopen(const QString& path) {
+    if (HeldRead* h = find(path))
+        h->_file.open(path);
 }

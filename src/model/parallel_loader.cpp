@@ -2,6 +2,7 @@
 
 #include "model/audio_paths.h"
 #include "model/held_read.h"
+#include "model/journal_census.h"
 #include "model/local_names.h"
 #include "model/reading_threads.h"
 #include "model/text_pool.h"
@@ -99,6 +100,7 @@ private:
     }
 
     void run_job(int index) {
+        const JournalCensus::Scope census_scope(&census);
         std::optional<HeldRead> held;
         if (options.hold_open)
             held.emplace(paths.at(index));
@@ -127,6 +129,7 @@ private:
 
     const QStringList& paths;
     const ParallelLoader::Options& options;
+    JournalCensus census;
     std::vector<std::thread> workers;
     std::atomic<int> next_job{0};
     std::mutex mutex;
@@ -165,6 +168,10 @@ LoadResult ParallelLoader::load_one(const QString& path, const Options& options)
         }
     }
     try {
+        // One open for the whole load, which also tells whether the name is a link.
+        std::optional<HeldRead> hold;
+        if (!is_refused_path(path) && !HeldRead::file_for(path))
+            hold.emplace(path);
         out.file = std::make_shared<AudioFile>(path);
         out.outcome = LoadResult::Outcome::Opened;
     } catch (const std::exception& e) {

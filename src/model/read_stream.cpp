@@ -1,7 +1,5 @@
 #include "model/read_stream.h"
 
-#include "model/held_read.h"
-
 #include <algorithm>
 
 namespace {
@@ -19,7 +17,7 @@ struct SpareBuffers {
 thread_local SpareBuffers spare;
 } // namespace
 
-ReadStream::ReadStream(const QString& path) : own(path), file(nullptr), path(path) {
+ReadStream::ReadStream(const QString& path) : file(nullptr), path(path) {
 #ifndef _WIN32
     encoded_name = QFile::encodeName(path);
 #endif
@@ -28,12 +26,12 @@ ReadStream::ReadStream(const QString& path) : own(path), file(nullptr), path(pat
         for (size_t i = 0; i < windows.size(); ++i)
             windows[i].bytes.swap(spare.buffers[i]);
     }
-    file = HeldRead::file_for(path, &size);
-    if (file)
-        return;
-    file = &own;
-    if (own.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        size = own.size();
+    file = HeldRead::file_for(path);
+    if (!file || !file->is_open()) {
+        file = &own;
+        own.open(path);
+    }
+    size = file->size();
 }
 
 ReadStream::~ReadStream() {
@@ -66,7 +64,7 @@ const ReadStream::Window* ReadStream::window_for(qint64 at, qint64 length) {
     slot.start = at - at % ALIGN;
     const qint64 span = std::min(std::max(WINDOW, at - slot.start + length), size - slot.start);
     slot.bytes.resize(int(span)); // keeps the block it has when that is big enough
-    const qint64 got = file->seek(slot.start) ? file->read(slot.bytes.data(), span) : -1;
+    const qint64 got = file->read_at(slot.start, slot.bytes.data(), span);
     if (got < 0) {
         slot.start = -1;
         slot.bytes.resize(0);
@@ -78,7 +76,7 @@ const ReadStream::Window* ReadStream::window_for(qint64 at, qint64 length) {
 }
 
 TagLib::ByteVector ReadStream::readBlock(unsigned long length) {
-    if (!file->isOpen() || length == 0 || position >= size)
+    if (!file->is_open() || length == 0 || position >= size)
         return TagLib::ByteVector();
     const qint64 wanted = std::min<qint64>(qint64(length), size - position);
     if (const Window* w = window_for(position, wanted)) {
@@ -88,11 +86,13 @@ TagLib::ByteVector ReadStream::readBlock(unsigned long length) {
         position += long(got);
         return TagLib::ByteVector(w->bytes.constData() + from, unsigned(got));
     }
-    if (!file->seek(position))
+    TagLib::ByteVector bytes(unsigned(wanted), '\0');
+    const qint64 got = file->read_at(position, bytes.data(), wanted);
+    if (got <= 0)
         return TagLib::ByteVector();
-    const QByteArray bytes = file->read(wanted);
-    position += long(bytes.size());
-    return TagLib::ByteVector(bytes.constData(), unsigned(bytes.size()));
+    bytes.resize(unsigned(got));
+    position += long(got);
+    return bytes;
 }
 
 void ReadStream::seek(long offset, Position p) {

@@ -5,8 +5,9 @@
 // each of them, which costs more than parsing the tags. Private to the model.
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
+
+#include "model/held_read.h"
 
 #include <taglib/tiostream.h>
 
@@ -22,7 +23,7 @@ public:
     TagLib::FileName name() const override;
     TagLib::ByteVector readBlock(unsigned long length) override;
     bool readOnly() const override { return true; }
-    bool isOpen() const override { return file->isOpen(); }
+    bool isOpen() const override { return file->is_open(); }
     void seek(long offset, Position p = Beginning) override;
     long tell() const override { return position; }
     long length() override { return size; }
@@ -40,8 +41,8 @@ private:
     };
     const Window* window_for(qint64 at, qint64 length);
 
-    QFile own;
-    QFile* file; // `own`, or the one a HeldRead keeps open
+    ReadFile own;
+    ReadFile* file; // `own`, or the one a HeldRead keeps open
     QString path;
 #ifndef _WIN32
     QByteArray encoded_name;

@@ -26,9 +26,9 @@ QByteArray le32_bytes(quint32 v) {
     return b;
 }
 
-[[noreturn]] void fail(const QFileDevice& f, const QString& what) {
+[[noreturn]] void fail(const QFileDevice& f, const QString& path, const QString& what) {
     throw std::runtime_error(
-        QStringLiteral("%1 %2: %3").arg(what, f.fileName(), f.errorString()).toStdString());
+        QStringLiteral("%1 %2: %3").arg(what, path, f.errorString()).toStdString());
 }
 
 // TagLib ends its walk over a file's chunks at the first one whose name is not four
@@ -57,24 +57,25 @@ bool is_id3_chunk(const QByteArray& id) {
 
 RiffLayout read_riff_layout(const QString& path) {
     QFile own(path);
-    QFile* held = HeldRead::file_for(path);
+    ReadFile* held_file = HeldRead::file_for(path);
+    QFile* held = held_file && held_file->is_open() ? &held_file->as_qfile() : nullptr;
     QFile& f = held ? *held : own;
     if (!held && !own.open(QIODevice::ReadOnly))
-        fail(f, "cannot open");
+        fail(f, path, "cannot open");
     RiffLayout layout;
     layout.file_size = f.size();
     if (!f.seek(0))
-        fail(f, "cannot seek in");
+        fail(f, path, "cannot seek in");
     const QByteArray head = f.read(12);
     if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
         return layout;
     layout.is_wave = true;
     for (qint64 pos = 12; pos + 8 <= layout.file_size;) {
         if (!f.seek(pos))
-            fail(f, "cannot seek in");
+            fail(f, path, "cannot seek in");
         const QByteArray header = f.read(8);
         if (header.size() < 8)
-            fail(f, "cannot read");
+            fail(f, path, "cannot read");
         RiffChunk c;
         c.id = header.left(4);
         c.size = le32(header.constData() + 4);
@@ -105,7 +106,7 @@ void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
 
     SaveStream stream(path);
     if (!stream.isOpen())
-        fail(stream.original_file(), "cannot open");
+        fail(stream.original_file(), path, "cannot open");
     std::vector<SaveStream::Piece> pieces;
     pieces.push_back({-1, 0, "RIFF" + le32_bytes(quint32(new_size - 8)) + "WAVE"});
     // A chunk cut short by the end of the file would swallow anything placed after it, and
@@ -137,7 +138,7 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
         throw std::runtime_error("not a RIFF/WAVE file");
     SaveStream stream(path);
     if (!stream.isOpen())
-        fail(stream.original_file(), "cannot open");
+        fail(stream.original_file(), path, "cannot open");
     if (stream.original_size() != layout.file_size)
         throw std::runtime_error("the file changed while it was being saved");
 

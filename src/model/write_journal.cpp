@@ -1,5 +1,7 @@
 #include "model/write_journal.h"
 
+#include "model/held_read.h"
+#include "model/journal_census.h"
 #include "model/written_path.h"
 
 #include <stdexcept>
@@ -267,6 +269,10 @@ bool roll_back_interrupted_write(const QString& path, QString* problem) {
     // Every load asks, so the common case costs one lstat and one failed open: only a link
     // needs resolving, since a folder reached through links is still the same folder.
     QByteArray real = QFile::encodeName(path);
+    // A load lists each folder once and knows most files have none (journal_census.h).
+    if (JournalCensus* census = JournalCensus::current();
+        census && census->rules_out_journal(real, HeldRead::holds_plain_file(path)))
+        return true;
     struct stat lst {};
     if (::lstat(real.constData(), &lst) != 0)
         return true; // no file: what to say about that is the opener's
@@ -321,6 +327,7 @@ bool roll_back_interrupted_write(const QString& path, QString* problem) {
                            .arg(path, errno_text(err));
         return false;
     }
+    HeldRead::reopen(path);
     return done();
 }
 

@@ -11,6 +11,7 @@
 #include "external_readers.h"
 #include "fixtures.h"
 #include "model/audio_file.h"
+#include "model/parallel_loader.h"
 #include "model/write_journal.h"
 #include "model/written_path.h"
 
@@ -129,6 +130,8 @@ private Q_SLOTS:
     void leftover_new_file_is_removed_by_the_next_save();
     void a_running_save_is_never_undone();
     void name_too_long_for_a_journal_still_saves();
+    void the_window_load_puts_back_a_killed_save_data();
+    void the_window_load_puts_back_a_killed_save();
 };
 
 void TestKilledSave::write_cut_between_pages_is_undone_data() {
@@ -346,6 +349,59 @@ void TestKilledSave::name_too_long_for_a_journal_still_saves() {
     QCOMPARE(inode_of(path), inode);
     QCOMPARE(mutagen_value(external::mutagen_read(path), TITLE_KEYS), QString("Long name"));
     QCOMPARE(folder_entries(ws.root()), QStringList{name});
+}
+
+void TestKilledSave::the_window_load_puts_back_a_killed_save_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("link_elsewhere");
+    for (const char* fixture : {"tagged.mp3", "tagged.flac", "aac.m4a", "tagged.wav"})
+        for (const bool link : {false, true})
+            QTest::addRow("%s%s", fixture, link ? ", through a link from another folder" : "")
+                << QString(fixture) << link;
+}
+
+// The window's load lists each folder once to learn which files need no look for a journal;
+// a file that has one, among files that have none, or reached through a link whose folder
+// holds no journal at all, is still put back before it is read.
+void TestKilledSave::the_window_load_puts_back_a_killed_save() {
+    QFETCH(QString, fixture);
+    QFETCH(bool, link_elsewhere);
+    fixtures::Workspace ws;
+    const QString suffix = "." + QFileInfo(fixture).suffix();
+    QVERIFY(QDir(ws.root()).mkpath("songs") && QDir(ws.root()).mkpath("links"));
+    const QString real = ws.copy(fixture, "songs/song" + suffix);
+    const QString before_it = ws.copy(fixture, "songs/a" + suffix);
+    const QString after_it = ws.copy(fixture, "songs/z" + suffix);
+    QString path = real;
+    if (link_elsewhere) {
+        path = ws.file("links/song" + suffix);
+        QVERIFY(QFile::link(real, path));
+    }
+    const QString old_comment(9000, QLatin1Char('o'));
+    {
+        AudioFile f(real);
+        f.set_tag("title", "Old title");
+        f.set_tag("comment", old_comment);
+        f.save();
+    }
+    const QByteArray before = fixtures::read(real);
+    QVERIFY2(save_in_killed_child(path, "New title", QString(9000, QLatin1Char('n')), true, false),
+             "the save was not cut: it did not write more than a page in place");
+    QVERIFY(QFileInfo::exists(QFile::decodeName(journal_of(real))));
+
+    const QStringList paths{before_it, path, after_it};
+    QVector<QString> titles(paths.size());
+    ParallelLoader::Options options;
+    options.threads = 2;
+    const int handed = ParallelLoader::run(paths, options, [&](int index, LoadResult& result) {
+        titles[index] = result.file ? result.file->get_tag("title") : result.error;
+    });
+    QCOMPARE(handed, 3);
+    QCOMPARE(titles[1], QString("Old title"));
+    QVERIFY2(fixtures::read(real) == before, "the file is not as it was before the killed save");
+    QCOMPARE(folder_entries(ws.file("songs")),
+             (QStringList{"a" + suffix, "song" + suffix, "z" + suffix}));
+    QCOMPARE(mutagen_value(external::mutagen_read(real), COMMENT_KEYS), old_comment);
 }
 
 QTEST_MAIN(TestKilledSave)

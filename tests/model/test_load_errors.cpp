@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The error text of constructing an AudioFile on path, or "" when it loads.
@@ -77,6 +79,9 @@ private Q_SLOTS:
                                       << "cut.mp3";
         QTest::newRow("folder named .mp3") << "dir"
                                            << "folder.mp3";
+        // Opening a pipe for reading waits for a writer that never comes.
+        QTest::newRow("pipe named .flac") << "fifo"
+                                          << "pipe.flac";
     }
     void unreadable_files() {
         QFETCH(QString, source);
@@ -94,6 +99,8 @@ private Q_SLOTS:
             fixtures::write(path, fixtures::read(fixtures::path(parts[1])).left(parts[2].toInt()));
         } else if (source == "dir") {
             QVERIFY(QDir(ws.root()).mkdir(name));
+        } else if (source == "fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
         } else if (!source.isEmpty()) {
             ws.copy(source, name);
         }
