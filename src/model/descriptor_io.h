@@ -43,3 +43,21 @@ inline bool write_all(int fd, const char* data, qint64 length, qint64 offset) {
     }
     return true;
 }
+
+// Reads `length` bytes at `offset` into `data`, through interruptions and short reads: how
+// many there were (fewer at the end of the file), or -1 with errno set when the system
+// refuses before the first byte.
+inline qint64 read_all_at(int fd, char* data, qint64 length, qint64 offset) {
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, data + done, size_t(length - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return done > 0 ? done : -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}

@@ -1,7 +1,8 @@
 #include "model/held_read.h"
 
 #ifndef _WIN32
-#include <cerrno>
+#include "model/descriptor_io.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,18 +61,7 @@ qint64 ReadFile::read_at(qint64 at, char* data, qint64 length) {
 #ifdef _WIN32
     return _file.seek(at) ? _file.read(data, length) : -1;
 #else
-    qint64 done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(_fd, data + done, size_t(length - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return done > 0 ? done : -1;
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+    return read_all_at(_fd, data, length, at);
 #endif
 }
 

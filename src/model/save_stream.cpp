@@ -9,8 +9,7 @@
 #include <stdexcept>
 
 #ifndef _WIN32
-#include <cerrno>
-#include <unistd.h>
+#include "model/descriptor_io.h"
 #endif
 
 namespace {
@@ -23,19 +22,7 @@ qint64 read_file_at(QFile& file, qint64 at, char* out, qint64 length) {
 #ifdef _WIN32
     return file.seek(at) ? file.read(out, length) : -1;
 #else
-    const int fd = file.handle();
-    qint64 done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(fd, out + done, size_t(length - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return done > 0 ? done : -1;
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+    return read_all_at(file.handle(), out, length, at);
 #endif
 }
 } // namespace
