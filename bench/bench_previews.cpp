@@ -30,12 +30,6 @@
 
 namespace {
 
-double timed(const std::function<void()>& step) {
-    const qint64 start = bench::now_ns();
-    step();
-    return bench::seconds_since(start);
-}
-
 // Watches a table's viewport for its next repaint and notes when that repaint has finished.
 class PaintWatch : public QObject {
 public:
