@@ -97,6 +97,46 @@ private Q_SLOTS:
         QVERIFY(d.get_replace_data().empty());
     }
 
+    // A long preview makes its far rows later. Typing on before they are made leaves only the
+    // rows of the latest preview, each showing the change the apply would write.
+    void long_preview_rows_show_the_latest_keystroke() {
+        WindowFixture f;
+        const QString path = f.load(copies({{"tagged.mp3", "a.mp3"}})).first();
+        const QStringList keys = {"title", "artist", "album", "genre", "composer"};
+        std::vector<std::shared_ptr<AudioFile>> files;
+        for (int i = 0; i < 60; ++i) {
+            files.push_back(std::make_shared<AudioFile>(path));
+            for (const QString& key : keys)
+                files.back()->set_tag(key, QString("%1 %2 value").arg(key).arg(i));
+        }
+        FindReplaceDialog d(files, TAG_INFO(), &f.w());
+        d.resize(800, 500);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.find_input->setText("value");
+        QCOMPARE(d.preview_table->rowCount(), 300);
+        QVERIFY(!d.preview_table->item(299, 0)); // the far rows are still to come
+        d.tag_checkboxes.value("Genre")->setChecked(false);
+        d.replace_input->setText("V");
+        d.finish_preview_fill();
+
+        const std::vector<TagValueChange> data = d.get_replace_data();
+        QCOMPARE(int(data.size()), 240);
+        QStringList expected;
+        for (const TagValueChange& c : data) {
+            QString label;
+            for (const TagInfoEntry& info : TAG_INFO())
+                if (info.key == c.file_tag)
+                    label = info.label;
+            expected << QString("a.mp3 | %1 | %2 | %3")
+                            .arg(label, c.audio_file->get_tag(c.file_tag), c.new_value);
+        }
+        QCOMPARE(preview_rows(d.preview_table), expected);
+        QCOMPARE(expected.last(), QString("a.mp3 | Composer | composer 59 value | composer 59 V"));
+        for (int row = 0; row < 240; ++row)
+            QVERIFY(is_changed_cell(d.preview_table->item(row, 3)));
+    }
+
     void replace_all_writes_and_undo_restores() {
         WindowFixture f;
         const QStringList paths = f.load(

@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 QSpinBox* add_spin_row(QWidget* owner, QVBoxLayout* layout, const QString& label, int maximum) {
@@ -104,17 +106,22 @@ void AutoNumberingDialog::update_preview() {
     const bool zero_pad = zero_pad_checkbox->isChecked();
     numbering_data =
         numbering_entries(targets, {start_spinbox->value(), increment_spinbox->value(), zero_pad});
-    begin_preview_fill(int(targets.size()));
+    // What each row shows, taken now: the rows may be made after the next change.
+    struct Shown {
+        QStringList names, currents, nexts;
+    };
+    auto shown = std::make_shared<Shown>();
     for (size_t i = 0; i < targets.size(); ++i) {
-        AudioFile* file = targets[i];
-        const QString current = file->get_tag("tracknumber");
-        const QString& next = numbering_data[i].track_number;
-        const int row = int(i);
-        set_cell(row, 0, preview_cell(file->filename));
-        set_cell(row, 1, preview_cell(current));
-        set_cell(row, 2, next != current ? changed_cell(next) : preview_cell(next));
+        shown->names << targets[i]->filename;
+        shown->currents << targets[i]->get_tag("tracknumber");
+        shown->nexts << numbering_data[i].track_number;
     }
-    end_preview_fill();
+    fill_preview(int(targets.size()), [shown](int row) {
+        const QString& current = shown->currents[row];
+        const QString& next = shown->nexts[row];
+        return PreviewRow{preview_cell(shown->names[row]), preview_cell(current),
+                          next != current ? changed_cell(next) : preview_cell(next)};
+    });
     apply_btn->setEnabled(true);
     QStringList extensions;
     for (const AudioFile* file : targets)

@@ -1,6 +1,7 @@
 #include "ui/dialogs/case_convert_dialog.h"
 
 #include "tools/text_changes.h"
+#include "ui/dialogs/text_change_rows.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -80,37 +81,19 @@ void CaseConvertDialog::update_preview() {
         if (const QCheckBox* box = tag_checkboxes.value(info.name); box && box->isChecked())
             ticked.push_back(&info);
     const CaseMode mode = _mode();
-    const std::vector<TextChange> changes = collect_text_changes(
-        int(audio_files.size()), int(ticked.size()),
-        [&](int file, int tag) { return audio_files[size_t(file)]->get_tag(ticked[tag]->key); },
-        [mode](const QString& value) { return ::convert_case(value, mode); });
+    const TextChangeRows rows = text_change_rows(
+        collect_text_changes(
+            int(audio_files.size()), int(ticked.size()),
+            [&](int file, int tag) { return audio_files[size_t(file)]->get_tag(ticked[tag]->key); },
+            [mode](const QString& value) { return ::convert_case(value, mode); }),
+        audio_files, ticked);
 
-    convert_data.clear();
-    convert_data.reserve(changes.size());
-    // A span left by an earlier message row would swallow the cells of the first change.
-    preview_table->clearSpans();
-    begin_preview_fill(changes.empty() && !audio_files.empty() ? 1 : int(changes.size()));
-    int row = 0;
-    for (const TextChange& c : changes) {
-        AudioFile* file = audio_files[size_t(c.file)].get();
-        convert_data.push_back({file, ticked[c.tag]->key, c.after});
-        set_cell(row, 0, preview_cell(file->filename));
-        set_cell(row, 1, preview_cell(ticked[c.tag]->label));
-        set_cell(row, 2, preview_cell(c.before));
-        set_cell(row, 3, changed_cell(c.after));
-        ++row;
-    }
+    convert_data = tag_value_changes(*rows.changes, audio_files, ticked);
     // With no change (and files loaded) a single message row says so, across all columns.
-    const bool message = changes.empty() && !audio_files.empty();
-    if (message) {
-        auto* item = preview_cell(NO_CHANGES_TEXT);
-        item->setForeground(QColor(Qt::gray));
-        item->setTextAlignment(Qt::AlignCenter);
-        set_cell(0, 0, item);
-    }
-    end_preview_fill();
-    if (message)
-        preview_table->setSpan(0, 0, 1, 4);
+    if (rows.count() == 0 && !audio_files.empty())
+        show_preview_message(NO_CHANGES_TEXT);
+    else
+        fill_preview(rows.count(), [rows](int row) { return rows.cells(row); });
     _fit_columns();
     apply_btn->setEnabled(!convert_data.empty());
 }

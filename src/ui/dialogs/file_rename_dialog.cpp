@@ -49,30 +49,27 @@ void FileRenameDialog::update_preview() {
 
     preview_data.clear();
     preview_data.reserve(audio_files.size());
-    begin_preview_fill(int(audio_files.size()));
     for (size_t i = 0; i < audio_files.size(); ++i) {
         const RenameCandidate& c = candidates[i];
-        const RenameStatus status = statuses[i];
         preview_data.push_back({audio_files[i].get(), c.current_name, c.new_name,
-                                status == RenameStatus::Rename, status});
-        const int row = int(i);
-        set_cell(row, 0, preview_cell(c.current_name));
-        switch (status) {
+                                statuses[i] == RenameStatus::Rename, statuses[i]});
+    }
+    fill_preview(int(audio_files.size()), [entries = preview_data](int row) {
+        const RenamePreviewEntry& e = entries[size_t(row)];
+        QTableWidgetItem* current = preview_cell(e.current_name);
+        switch (e.status) {
         case RenameStatus::Conflict:
-            set_cell(row, 1, problem_cell(c.new_name, "Conflict: duplicate target filename"));
-            break;
+            return PreviewRow{current,
+                              problem_cell(e.new_name, "Conflict: duplicate target filename")};
         case RenameStatus::Rename:
-            set_cell(row, 1, changed_cell(c.new_name));
-            break;
+            return PreviewRow{current, changed_cell(e.new_name)};
         case RenameStatus::Invalid:
-            set_cell(row, 1, problem_cell("[Invalid Pattern]"));
-            break;
+            return PreviewRow{current, problem_cell("[Invalid Pattern]")};
         case RenameStatus::Unchanged:
-            set_cell(row, 1, preview_cell(c.new_name));
             break;
         }
-    }
-    end_preview_fill();
+        return PreviewRow{current, preview_cell(e.new_name)};
+    });
 
     const int conflicts = count_status(statuses, RenameStatus::Conflict);
     if (conflicts > 0) {

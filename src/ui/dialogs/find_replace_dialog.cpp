@@ -2,6 +2,7 @@
 
 #include "tools/find_replace.h"
 #include "tools/text_changes.h"
+#include "ui/dialogs/text_change_rows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -73,26 +74,16 @@ void FindReplaceDialog::update_preview() {
         if (const QCheckBox* box = tag_checkboxes.value(info.name); box && box->isChecked())
             ticked.push_back(&info);
 
-    const std::vector<TextChange> changes = collect_text_changes(
-        int(audio_files.size()), int(ticked.size()),
-        [&](int file, int tag) { return audio_files[size_t(file)]->get_tag(ticked[tag]->key); },
-        [&](const QString& value) {
-            return replace_text(value, find, replacement, case_sensitive);
-        });
+    const TextChangeRows rows = text_change_rows(
+        collect_text_changes(
+            int(audio_files.size()), int(ticked.size()),
+            [&](int file, int tag) { return audio_files[size_t(file)]->get_tag(ticked[tag]->key); },
+            [&](const QString& value) {
+                return replace_text(value, find, replacement, case_sensitive);
+            }),
+        audio_files, ticked);
 
-    replace_data.clear();
-    replace_data.reserve(changes.size());
-    begin_preview_fill(int(changes.size()));
-    int row = 0;
-    for (const TextChange& c : changes) {
-        AudioFile* file = audio_files[size_t(c.file)].get();
-        replace_data.push_back({file, ticked[c.tag]->key, c.after});
-        set_cell(row, 0, preview_cell(file->filename));
-        set_cell(row, 1, preview_cell(ticked[c.tag]->label));
-        set_cell(row, 2, preview_cell(c.before));
-        set_cell(row, 3, changed_cell(c.after));
-        ++row;
-    }
-    end_preview_fill();
+    replace_data = tag_value_changes(*rows.changes, audio_files, ticked);
+    fill_preview(rows.count(), [rows](int row) { return rows.cells(row); });
     apply_btn->setEnabled(!replace_data.empty());
 }

@@ -4,6 +4,7 @@
 #include "tools/encoding_changes.h"
 #include "tools/encoding_repair.h"
 #include "tools/legacy_encodings.h"
+#include "ui/dialogs/text_change_rows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,7 +69,7 @@ void FixEncodingDialog::update_preview() {
         if (const QCheckBox* box = tag_checkboxes.value(info.name); box && box->isChecked())
             ticked.push_back(&info);
     const QString forced = encoding_combo->currentData().toString();
-    const EncodingChanges found = collect_encoding_changes(
+    EncodingChanges found = collect_encoding_changes(
         int(audio_files.size()), int(ticked.size()),
         [&](int file, int tag) { return audio_files[size_t(file)]->get_tag(ticked[tag]->key); },
         [&](int file) {
@@ -76,33 +77,17 @@ void FixEncodingDialog::update_preview() {
             return album_key(QFileInfo(f.filepath).path(), f.get_tag("album"));
         },
         forced);
-    const std::vector<TextChange>& changes = found.changes;
+    const TextChangeRows rows = text_change_rows(std::move(found.changes), audio_files, ticked);
 
-    repair_data.clear();
-    repair_data.reserve(changes.size());
-    // A span left by an earlier message row would swallow the cells of the first change.
-    preview_table->clearSpans();
-    const bool message = changes.empty() && !audio_files.empty();
-    begin_preview_fill(message ? 1 : int(changes.size()));
-    int row = 0;
-    for (const TextChange& c : changes) {
-        AudioFile* file = audio_files[size_t(c.file)].get();
-        repair_data.push_back({file, ticked[c.tag]->key, c.after});
-        set_cell(row, 0, preview_cell(file->filename));
-        set_cell(row, 1, preview_cell(ticked[c.tag]->label));
-        set_cell(row, 2, preview_cell(c.before));
-        set_cell(row, 3, changed_cell(c.after));
-        set_cell(row, 4, preview_cell(found.encodings[c.file]));
-        ++row;
+    repair_data = tag_value_changes(*rows.changes, audio_files, ticked);
+    if (rows.count() == 0 && !audio_files.empty()) {
+        show_preview_message(NO_CHANGES_TEXT);
+    } else {
+        fill_preview(rows.count(), [rows, encodings = found.encodings](int row) {
+            PreviewRow cells = rows.cells(row);
+            cells.push_back(preview_cell(encodings[rows.change(row).file]));
+            return cells;
+        });
     }
-    if (message) {
-        auto* item = preview_cell(NO_CHANGES_TEXT);
-        item->setForeground(QColor(Qt::gray));
-        item->setTextAlignment(Qt::AlignCenter);
-        set_cell(0, 0, item);
-    }
-    end_preview_fill();
-    if (message)
-        preview_table->setSpan(0, 0, 1, 5);
     apply_btn->setEnabled(!repair_data.empty());
 }

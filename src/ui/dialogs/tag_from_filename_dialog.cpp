@@ -11,6 +11,18 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+
+namespace {
+
+// The value the name takes from the file name (the first pair of that name wins).
+QString value_of(const TagPreviewEntry& entry, const QString& name) {
+    const auto value = std::find_if(entry.tags.begin(), entry.tags.end(),
+                                    [&](const auto& pair) { return pair.first == name; });
+    return value != entry.tags.end() ? value->second : QString();
+}
+
+} // namespace
 
 TagFromFilenameDialog::TagFromFilenameDialog(std::vector<std::shared_ptr<AudioFile>> files,
                                              QWidget* parent)
@@ -44,42 +56,52 @@ void TagFromFilenameDialog::update_preview() {
     for (const QString& name : compiled.names)
         headers << placeholder_heading(name);
     const bool zero_pad = zero_pad_checkbox->isChecked();
-    preview_data.clear();
-    preview_data.reserve(audio_files.size());
+    // What each row shows, taken now: the rows may be made after the next change. A repeated
+    // name has a column per occurrence; each shows the value that wins.
+    struct Shown {
+        QStringList file_names;
+        QStringList names;
+        std::vector<TagPreviewEntry> entries;
+        std::vector<bool> changed; // by row, then column after the file name
+    };
+    auto shown = std::make_shared<Shown>();
+    shown->names = compiled.names;
+    shown->entries.reserve(audio_files.size());
     bool any_valid = false;
     bool any_m4a = false;
-    begin_preview_fill(int(audio_files.size()), headers);
-    for (size_t i = 0; i < audio_files.size(); ++i) {
-        AudioFile& file = *audio_files[i];
-        any_m4a = any_m4a || file.extension == ".m4a";
-        const int row = int(i);
-        set_cell(row, 0, preview_cell(file.filename));
-        TagPreviewEntry entry = tag_preview_entry(&file, compiled, zero_pad);
-        if (entry.tags.empty()) {
-            for (int column = 1; column < headers.size(); ++column)
-                set_cell(row, column, problem_cell("[No Match]"));
-            preview_data.push_back(std::move(entry));
-            continue;
-        }
-        // A repeated name has a column per occurrence; each shows the value that wins.
-        for (int n = 0; n < compiled.names.size(); ++n) {
-            const QString& name = compiled.names[n];
-            const auto value = std::find_if(entry.tags.begin(), entry.tags.end(),
-                                            [&](const auto& pair) { return pair.first == name; });
-            const QString text = value->second;
-            QTableWidgetItem* cell;
-            if (text.isEmpty())
-                cell = problem_cell("[Not in file]");
-            else if (text != file.get_tag(placeholder_tag_key(name)))
-                cell = changed_cell(text);
-            else
-                cell = preview_cell(text);
-            set_cell(row, n + 1, cell);
-        }
+    for (const auto& file : audio_files) {
+        any_m4a = any_m4a || file->extension == ".m4a";
+        shown->file_names << file->filename;
+        TagPreviewEntry entry = tag_preview_entry(file.get(), compiled, zero_pad);
+        for (const QString& name : compiled.names)
+            shown->changed.push_back(!entry.tags.empty() &&
+                                     value_of(entry, name) !=
+                                         file->get_tag(placeholder_tag_key(name)));
         any_valid = any_valid || entry.valid;
-        preview_data.push_back(std::move(entry));
+        shown->entries.push_back(std::move(entry));
     }
-    end_preview_fill();
+    preview_data = shown->entries;
+    fill_preview(
+        int(audio_files.size()),
+        [shown](int row) {
+            const TagPreviewEntry& entry = shown->entries[size_t(row)];
+            PreviewRow cells{preview_cell(shown->file_names[row])};
+            for (int n = 0; n < shown->names.size(); ++n) {
+                if (entry.tags.empty()) {
+                    cells.push_back(problem_cell("[No Match]"));
+                    continue;
+                }
+                const QString text = value_of(entry, shown->names[n]);
+                if (text.isEmpty())
+                    cells.push_back(problem_cell("[Not in file]"));
+                else if (shown->changed[size_t(row) * size_t(shown->names.size()) + size_t(n)])
+                    cells.push_back(changed_cell(text));
+                else
+                    cells.push_back(preview_cell(text));
+            }
+            return cells;
+        },
+        headers);
     apply_btn->setEnabled(any_valid);
     const bool numbers = compiled.names.contains("track") || compiled.names.contains("disc");
     m4a_note_label->setVisible(zero_pad && any_m4a && numbers);

@@ -3,12 +3,49 @@
 #include "ui/table_scroll.h"
 
 #include <QAbstractItemView>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The rows to have made before the table is shown or its columns fitted: every row on screen,
+// and the rows the fitting reads. Those follow Qt's table view: from the top row, the rows on
+// screen (all rows from the top one while the table is hidden), at most PREVIEW_FIT_ROWS, then
+// one above and one below by turns until there are PREVIEW_FIT_ROWS.
+std::pair<int, int> shown_rows(const QTableWidget* table) {
+    const int rows = table->rowCount();
+    const QHeaderView* header = table->verticalHeader();
+    const int top = std::max(0, header->visualIndexAt(0));
+    int screen_bottom = header->visualIndexAt(table->viewport()->height());
+    if (screen_bottom < 0)
+        screen_bottom = rows - 1;
+    const int bottom = table->isVisible() ? screen_bottom : rows - 1;
+    int first = top;
+    int last = std::min(bottom, top + PREVIEW_FIT_ROWS - 1);
+    int measured = last - first + 1;
+    while (measured < PREVIEW_FIT_ROWS && (first > 0 || last < rows - 1)) {
+        if ((measured % 2 && first > 0) || last == rows - 1)
+            --first;
+        else
+            ++last;
+        ++measured;
+    }
+    return {first, std::max(last, screen_bottom)};
+}
+
+} // namespace
 
 ToolDialog::ToolDialog(const QString& title, const QSize& minimum_size, const QString& action_text,
                        QWidget* parent)
@@ -28,7 +65,14 @@ ToolDialog::ToolDialog(const QString& title, const QSize& minimum_size, const QS
     // hundred around them (Qt's default measures a thousand on every change).
     preview_table->horizontalHeader()->setResizeContentsPrecision(PREVIEW_FIT_ROWS);
     preview_table->viewport()->installEventFilter(this);
+    // Runs after the view has taken the new position, so the rows it brings are there before
+    // the repaint it has asked for.
+    connect(preview_table->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { _make_shown_rows(); });
     preview_layout->addWidget(preview_table);
+    _chunk_timer = new QTimer(this);
+    _chunk_timer->setInterval(0);
+    connect(_chunk_timer, &QTimer::timeout, this, &ToolDialog::_make_next_chunk);
     main_layout->addWidget(preview_group, 1);
 
     auto* buttons = new QHBoxLayout();
@@ -49,9 +93,24 @@ ToolDialog::ToolDialog(const QString& title, const QSize& minimum_size, const QS
 }
 
 bool ToolDialog::eventFilter(QObject* watched, QEvent* event) {
+    // A resize shows more rows; a paint also covers any other way a row came into view.
+    if (watched == preview_table->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Paint))
+        _make_shown_rows();
     if (_handle_table_horizontal_scroll(preview_table, watched, event))
         return true;
     return QDialog::eventFilter(watched, event);
+}
+
+void ToolDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (_rows_missing > 0)
+        _chunk_timer->start();
+}
+
+void ToolDialog::hideEvent(QHideEvent* event) {
+    _chunk_timer->stop();
+    QDialog::hideEvent(event);
 }
 
 void ToolDialog::add_options(QWidget* widget) {
@@ -63,8 +122,100 @@ void ToolDialog::add_below_preview(QWidget* widget) {
     main_layout->insertWidget(_options_count + 1 + _below_count++, widget);
 }
 
+void ToolDialog::fill_preview(int rows, PreviewRowMaker make_row, const QStringList& headers) {
+    begin_preview_fill(rows, headers);
+    _row_maker = std::move(make_row);
+    _row_made.assign(size_t(rows), false);
+    _rows_missing = rows;
+    _make_shown_rows();
+    end_preview_fill();
+    if (_rows_missing > 0)
+        _chunk_timer->start();
+}
+
+void ToolDialog::show_preview_message(const QString& text) {
+    begin_preview_fill(1);
+    auto* item = preview_cell(text);
+    item->setForeground(QColor(Qt::gray));
+    item->setTextAlignment(Qt::AlignCenter);
+    set_cell(0, 0, item);
+    end_preview_fill();
+    preview_table->setSpan(0, 0, 1, preview_table->columnCount());
+}
+
+void ToolDialog::finish_preview_fill() {
+    if (!_row_maker)
+        return;
+    _make_rows(0, int(_row_made.size()) - 1);
+    preview_table->viewport()->update();
+}
+
+void ToolDialog::_make_shown_rows() {
+    if (!_row_maker)
+        return;
+    const auto [first, last] = shown_rows(preview_table);
+    _make_rows(first, last);
+}
+
+void ToolDialog::_make_rows(int first, int last) {
+    {
+        // The view is told once, by the fill or the repaint that follows; a notice per item
+        // would cost more than the item.
+        const QSignalBlocker quiet(preview_table->model());
+        for (int row = std::max(0, first); row <= last && row < int(_row_made.size()); ++row)
+            if (!_row_made[size_t(row)])
+                _make_row(row);
+    }
+    if (_rows_missing == 0)
+        _drop_pending_rows();
+}
+
+void ToolDialog::_make_row(int row) {
+    const PreviewRow cells = _row_maker(row);
+    const int columns = preview_table->columnCount();
+    for (int column = 0; column < int(cells.size()); ++column) {
+        if (column < columns && cells[size_t(column)])
+            preview_table->setItem(row, column, cells[size_t(column)]);
+        else
+            delete cells[size_t(column)];
+    }
+    _row_made[size_t(row)] = true;
+    --_rows_missing;
+}
+
+void ToolDialog::_make_next_chunk() {
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const QSignalBlocker quiet(preview_table->model());
+        const int rows = int(_row_made.size());
+        while (_rows_missing > 0 && _chunk_row < rows) {
+            if (!_row_made[size_t(_chunk_row)])
+                _make_row(_chunk_row);
+            ++_chunk_row;
+            if (_chunk_row % 64 == 0 && clock.elapsed() >= PREVIEW_CHUNK_MS)
+                break;
+        }
+    }
+    if (_rows_missing == 0)
+        _drop_pending_rows();
+}
+
+// What a fill still owed goes with the next fill or clearing, so none of its rows can land in
+// the new preview.
+void ToolDialog::_drop_pending_rows() {
+    _chunk_timer->stop();
+    _row_maker = nullptr;
+    _row_made.clear();
+    _rows_missing = 0;
+    _chunk_row = 0;
+}
+
 void ToolDialog::begin_preview_fill(int rows, const QStringList& headers) {
+    _drop_pending_rows();
     preview_table->setUpdatesEnabled(false);
+    // A span left by an earlier message row would swallow the cells of the first row.
+    preview_table->clearSpans();
     // With as many rows as before (the usual keystroke) the rows stay and only their items
     // go, which spares the row header rebuilding ten thousand sections.
     if (preview_table->rowCount() == rows)
@@ -95,6 +246,7 @@ void ToolDialog::end_preview_fill() {
 }
 
 void ToolDialog::clear_preview(bool drop_columns) {
+    _drop_pending_rows();
     preview_table->setRowCount(0);
     if (drop_columns)
         preview_table->setColumnCount(0);
