@@ -52,6 +52,31 @@ QString first_comment_text(const ID3v2::CommentsFrame* c) {
     return nul >= 0 ? text.left(nul) : text;
 }
 
+// A frame that already holds exactly the value as its one string is left as it stands. Set
+// again, it would be re-encoded (ISO-8859-1 text doubles as UTF-16 in ID3v2.3), and a tag
+// grown that way can outgrow its room, so that the whole file, audio and cover, is written
+// anew for a value that did not change; a restored backup sets every value it holds.
+bool holds_only(const ID3v2::TextIdentificationFrame& frame, const QString& value) {
+    const StringList fields = frame.fieldList();
+    return fields.size() == 1 && from_tl(fields.front()) == value;
+}
+
+// The comment a reader sees is the first COMM frame's; when it holds the value already, a
+// frame in English beside it would only repeat it. A main comment further on that says
+// something else still takes the value.
+bool comment_holds(const ID3v2::FrameList& frames, const QString& value) {
+    const ID3v2::CommentsFrame* first = nullptr;
+    bool other_main = false;
+    for (ID3v2::Frame* f : frames)
+        if (auto* c = dynamic_cast<ID3v2::CommentsFrame*>(f)) {
+            if (!first)
+                first = c;
+            else if (is_main_comment(c))
+                other_main = true;
+        }
+    return first && !other_main && from_tl(first->text()) == value;
+}
+
 void remove_frames(ID3v2::Tag& tag, const char* id) {
     const ID3v2::FrameList frames = tag.frameList(id); // a copy: removal edits the map
     for (ID3v2::Frame* f : frames)
@@ -164,6 +189,8 @@ void apply_id3_changes(ID3v2::Tag& tag, const PendingChanges& changes) {
             continue;
         if (key == QLatin1String("comment")) {
             const ID3v2::FrameList frames = tag.frameList("COMM");
+            if (!value.isEmpty() && comment_holds(frames, value))
+                continue;
             ID3v2::CommentsFrame* only = nullptr;
             int main_comments = 0;
             for (ID3v2::Frame* f : frames)
@@ -196,6 +223,8 @@ void apply_id3_changes(ID3v2::Tag& tag, const PendingChanges& changes) {
                          ? dynamic_cast<ID3v2::TextIdentificationFrame*>(present.front())
                          : nullptr;
         if (only && !value.isEmpty()) {
+            if (holds_only(*only, value))
+                continue;
             only->setTextEncoding(String::UTF8);
             only->setText(to_tl(value));
             continue;
