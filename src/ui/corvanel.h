@@ -253,7 +253,11 @@ private:
     void _fit_column_after_change(int column, int old_hint);
     void _block_table(bool block);
     int _row_of(const AudioFile* file) const;
-    void _refresh_rows(const std::vector<std::pair<int, AudioFile*>>& rows);
+    // With `refit_later`, a column whose widest cell may have shrunk is listed there instead
+    // of being fitted now: fitting measures every row, and a run that refreshes its rows
+    // batch by batch would measure the whole column again for each batch.
+    void _refresh_rows(const std::vector<std::pair<int, AudioFile*>>& rows,
+                       std::vector<int>* refit_later = nullptr);
     QHash<QString, int> _row_index() const; // file path -> its first row
     void _set_cover_text(const QString& text);
 

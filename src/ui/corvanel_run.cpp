@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTableWidget>
 
 ApplyResult Corvanel::run_plan(const std::vector<FileChange>& plan, const QString& undo_description,
                                bool reload_after_save) {
@@ -29,6 +30,7 @@ ApplyResult Corvanel::run_plan(const std::vector<FileChange>& plan, const QStrin
     QHash<QString, int> row_of_path;
     bool rows_known = false;
     std::vector<std::pair<int, AudioFile*>> pending_rows;
+    std::vector<int> columns_to_refit; // fitted once, after the last row
     options.after_each = [&](AudioFile& file, bool ok) {
         // The loop has read the failed file back; the editor's typing goes on top again.
         if (!ok && current_file.get() == &file)
@@ -42,7 +44,7 @@ ApplyResult Corvanel::run_plan(const std::vector<FileChange>& plan, const QStrin
             pending_rows.emplace_back(it.value(), &file);
     };
     const auto refresh_pending = [&] {
-        _refresh_rows(pending_rows);
+        _refresh_rows(pending_rows, &columns_to_refit);
         pending_rows.clear();
     };
 
@@ -81,6 +83,8 @@ ApplyResult Corvanel::run_plan(const std::vector<FileChange>& plan, const QStrin
             undo_stack.pop_back();
     }
     refresh_pending();
+    for (const int column : columns_to_refit)
+        file_table->resizeColumnToContents(column);
     if (holds_current_file(result.done))
         load_tag_editor();
     if (result.stopped)

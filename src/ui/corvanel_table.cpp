@@ -166,7 +166,8 @@ void Corvanel::_update_rows_in_table(const std::vector<AudioFile*>& files) {
     _refresh_rows(rows);
 }
 
-void Corvanel::_refresh_rows(const std::vector<std::pair<int, AudioFile*>>& rows) {
+void Corvanel::_refresh_rows(const std::vector<std::pair<int, AudioFile*>>& rows,
+                             std::vector<int>* refit_later) {
     if (rows.empty())
         return;
     QHeaderView* header = file_table->horizontalHeader();
@@ -210,9 +211,14 @@ void Corvanel::_refresh_rows(const std::vector<std::pair<int, AudioFile*>>& rows
         if (!touched[size_t(i)])
             continue;
         const int c = i + 2;
-        if (shrank[size_t(i)])
+        if (shrank[size_t(i)] && !refit_later) {
             file_table->resizeColumnToContents(c);
-        else if (widest[size_t(i)] > file_table->columnWidth(c))
+            continue;
+        }
+        if (shrank[size_t(i)] &&
+            std::find(refit_later->begin(), refit_later->end(), c) == refit_later->end())
+            refit_later->push_back(c);
+        if (widest[size_t(i)] > file_table->columnWidth(c))
             file_table->setColumnWidth(c, widest[size_t(i)]);
     }
 }

@@ -166,6 +166,28 @@ private Q_SLOTS:
         QCOMPARE(f.field("Album")->text(), QString("Fixture Album"));
     }
 
+    // Values that get narrower: once the run is over, the table's column is fitted to what
+    // it now holds, however the rows were refreshed while the files were written.
+    void table_column_fitted_after_the_run() {
+        WindowFixture f;
+        f.load(copies({{"tagged.mp3", "a.mp3"}, {"tagged.flac", "b.flac"}, {"aac.m4a", "c.m4a"}}));
+        const QString wide(60, 'W');
+        std::vector<TagValueChange> upper, lower;
+        for (const auto& file : f.w().audio_files) {
+            upper.push_back({file.get(), "title", wide});
+            lower.push_back({file.get(), "title", wide.toLower()});
+        }
+        QTableWidget* t = f.table();
+        const int c = f.column_of("Title");
+        f.w().apply_convert_data(upper);
+        const int wide_width = t->columnWidth(c);
+        f.w().apply_convert_data(lower);
+        const int width = t->columnWidth(c);
+        QVERIFY2(width < wide_width, qPrintable(QString("%1 after %2").arg(width).arg(wide_width)));
+        t->resizeColumnToContents(c);
+        QCOMPARE(t->columnWidth(c), width);
+    }
+
     void failures_are_listed() {
         WindowFixture f;
         const QStringList paths =
