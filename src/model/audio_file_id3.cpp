@@ -61,22 +61,6 @@ bool holds_only(const ID3v2::TextIdentificationFrame& frame, const QString& valu
     return fields.size() == 1 && from_tl(fields.front()) == value;
 }
 
-// The comment a reader sees is the first COMM frame's; when it holds the value already, a
-// frame in English beside it would only repeat it. A main comment further on that says
-// something else still takes the value.
-bool comment_holds(const ID3v2::FrameList& frames, const QString& value) {
-    const ID3v2::CommentsFrame* first = nullptr;
-    bool other_main = false;
-    for (ID3v2::Frame* f : frames)
-        if (auto* c = dynamic_cast<ID3v2::CommentsFrame*>(f)) {
-            if (!first)
-                first = c;
-            else if (is_main_comment(c))
-                other_main = true;
-        }
-    return first && !other_main && from_tl(first->text()) == value;
-}
-
 void remove_frames(ID3v2::Tag& tag, const char* id) {
     const ID3v2::FrameList frames = tag.frameList(id); // a copy: removal edits the map
     for (ID3v2::Frame* f : frames)
@@ -189,8 +173,6 @@ void apply_id3_changes(ID3v2::Tag& tag, const PendingChanges& changes) {
             continue;
         if (key == QLatin1String("comment")) {
             const ID3v2::FrameList frames = tag.frameList("COMM");
-            if (!value.isEmpty() && comment_holds(frames, value))
-                continue;
             ID3v2::CommentsFrame* only = nullptr;
             int main_comments = 0;
             for (ID3v2::Frame* f : frames)
@@ -200,6 +182,8 @@ void apply_id3_changes(ID3v2::Tag& tag, const PendingChanges& changes) {
                 }
             // Changed where it stands, for the reason given for the text frames below.
             if (main_comments == 1 && !value.isEmpty()) {
+                if (from_tl(only->text()) == value)
+                    continue; // as for the text frames: see holds_only
                 only->setTextEncoding(String::UTF8);
                 only->setText(to_tl(value));
                 continue;
