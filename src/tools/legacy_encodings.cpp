@@ -129,25 +129,40 @@ bool decode_strictly(const QString& encoding, const QByteArray& bytes, QString* 
     if (!codec || index < 0)
         return false;
     // Qt's ICU-backed codecs open a converter by name for every call without a state, which
-    // costs more than the conversion; the encoding half keeps one per thread (a state left
-    // holding part of a sequence is dropped). The decoding half cannot: a reused state reads
-    // the next value differently, so each value gets a fresh one.
+    // costs more than the conversion, so each thread keeps one state per encoding and way.
+    // A decoding state that ends a value inside a sequence would read the next value
+    // differently; a value that reads back to its own bytes has used every byte, and any
+    // other value drops its state. UTF-8 is Qt's own, opens nothing, and would count invalid
+    // sequences and a byte-order mark across values: it stays fresh.
     using State = std::unique_ptr<QTextCodec::ConverterState>;
-    thread_local std::vector<State> encoders(legacy_encoding_names().size());
-    State& encoder = encoders[size_t(index)];
-    if (!encoder)
-        encoder = std::make_unique<QTextCodec::ConverterState>(QTextCodec::IgnoreHeader);
-    QTextCodec::ConverterState decoder(QTextCodec::ConvertInvalidToNull);
-    *text = codec->toUnicode(bytes.constData(), bytes.size(), &decoder);
-    if (decoder.invalidChars > 0 || decoder.remainingChars > 0)
-        return false;
-    for (const QChar c : *text)
-        if (unacceptable(c))
+    struct States {
+        State decoder, encoder;
+    };
+    thread_local std::vector<States> states(legacy_encoding_names().size());
+    States& kept = states[size_t(index)];
+    const bool reuse_decoder = encoding != QLatin1String("UTF-8");
+    if (!kept.encoder)
+        kept.encoder = std::make_unique<QTextCodec::ConverterState>(QTextCodec::IgnoreHeader);
+    if (!kept.decoder || !reuse_decoder)
+        kept.decoder =
+            std::make_unique<QTextCodec::ConverterState>(QTextCodec::ConvertInvalidToNull);
+    QTextCodec::ConverterState& decoder = *kept.decoder;
+    const bool ok = [&] {
+        *text = codec->toUnicode(bytes.constData(), bytes.size(), &decoder);
+        if (decoder.invalidChars > 0 || decoder.remainingChars > 0)
             return false;
-    // Qt's CJK decoders skip what they cannot read instead of flagging it.
-    encoder->invalidChars = 0;
-    const QByteArray back = codec->fromUnicode(text->constData(), text->size(), encoder.get());
-    if (encoder->remainingChars > 0)
-        encoder.reset();
-    return back == bytes;
+        for (const QChar c : *text)
+            if (unacceptable(c))
+                return false;
+        // Qt's CJK decoders skip what they cannot read instead of flagging it.
+        kept.encoder->invalidChars = 0;
+        const QByteArray back =
+            codec->fromUnicode(text->constData(), text->size(), kept.encoder.get());
+        if (kept.encoder->remainingChars > 0)
+            kept.encoder.reset();
+        return back == bytes;
+    }();
+    if (!ok)
+        kept.decoder.reset();
+    return ok;
 }

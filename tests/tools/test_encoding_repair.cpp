@@ -193,6 +193,37 @@ private Q_SLOTS:
         QString text;
         QVERIFY(!decode_strictly(encoding, bytes, &text));
     }
+
+    // The converters are kept between values: one refused mid-sequence must not leave its
+    // cut bytes to the next value.
+    void strict_decoding_starts_each_value_afresh_data() {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("refused");
+        QTest::addColumn<QByteArray>("next");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Shift_JIS cut lead") << "Shift_JIS" << QByteArray("\x82\xA0\x82")
+                                            << QByteArray("\x82\xA0\x82\xA2") << u(u"あい");
+        QTest::newRow("Big5 lone lead")
+            << "Big5" << QByteArray("\xA4") << QByteArray("\xA4\x40") << u(u"一");
+        QTest::newRow("GBK lone lead")
+            << "GBK" << QByteArray("\xB0") << QByteArray("\xB0\xA1") << u(u"啊");
+        QTest::newRow("EUC-KR cut lead")
+            << "EUC-KR" << QByteArray("\xB0\xA1\xB0") << QByteArray("\xB0\xA1") << u(u"가");
+        QTest::newRow("UTF-8 cut sequence")
+            << "UTF-8" << QByteArray("caf\xC3") << QByteArray("\xC3\xA9t\xC3\xA9") << u(u"été");
+    }
+    void strict_decoding_starts_each_value_afresh() {
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, refused);
+        QFETCH(QByteArray, next);
+        QFETCH(QString, expected);
+        QString text;
+        QVERIFY(!decode_strictly(encoding, refused, &text));
+        QVERIFY(decode_strictly(encoding, next, &text));
+        QCOMPARE(text, expected);
+        QVERIFY(decode_strictly(encoding, next, &text));
+        QCOMPARE(text, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEncodingRepair)
