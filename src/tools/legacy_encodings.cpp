@@ -131,9 +131,9 @@ bool decode_strictly(const QString& encoding, const QByteArray& bytes, QString* 
     // Qt's ICU-backed codecs open a converter by name for every call without a state, which
     // costs more than the conversion, so each thread keeps one state per encoding and way.
     // A decoding state that ends a value inside a sequence would read the next value
-    // differently; a value that reads back to its own bytes has used every byte, and any
-    // other value drops its state. UTF-8 is Qt's own, opens nothing, and would count invalid
-    // sequences and a byte-order mark across values: it stays fresh.
+    // differently; a value that reads back to its own bytes has used every byte. UTF-8 is
+    // Qt's own, opens nothing, and would count invalid sequences and a byte-order mark across
+    // values: it stays fresh.
     using State = std::unique_ptr<QTextCodec::ConverterState>;
     struct States {
         State decoder, encoder;
@@ -162,7 +162,10 @@ bool decode_strictly(const QString& encoding, const QByteArray& bytes, QString* 
             kept.encoder.reset();
         return back == bytes;
     }();
-    if (!ok)
+    // Most readings of a value are refused, so reopening after each would cost as much as
+    // before. A line feed, which no legacy encoding takes as a second byte, comes out alone
+    // only from a converter that holds nothing: that one is kept.
+    if (!ok && codec->toUnicode("\n", 1, &decoder) != QLatin1String("\n"))
         kept.decoder.reset();
     return ok;
 }
