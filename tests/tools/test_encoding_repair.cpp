@@ -131,6 +131,28 @@ private Q_SLOTS:
         QCOMPARE(r[1].encoding, QString());
     }
 
+    // A large selection is read on several threads: every file must still get its own
+    // values back, as it would on its own, whichever thread read them.
+    void large_selection_keeps_each_file_its_own_repair() {
+        const int samples = int(std::size(ENCODING_SAMPLES));
+        auto shown = [&](int i) {
+            const EncodingSample& s = ENCODING_SAMPLES[i % samples];
+            return as_latin1(
+                encode(QString::fromLatin1(s.encoding), u(s.text) + QString(" %1").arg(i)));
+        };
+        std::vector<EncodingRepairInput> files;
+        std::vector<QStringList> expected;
+        for (int i = 0; i < 3000; ++i) {
+            const QStringList values = {shown(i), shown(i * 7 + 3)};
+            files.push_back({QString(), values});
+            expected.push_back(repair_encodings({{QString(), values}}).front().values);
+        }
+        const std::vector<EncodingRepairResult> results = repair_encodings(files);
+        QCOMPARE(results.size(), files.size());
+        for (size_t i = 0; i < files.size(); ++i)
+            QCOMPARE(results[i].values, expected[i]);
+    }
+
     // A forced encoding is used wherever it reads better, and never where it makes a value
     // worse.
     void forced_encoding_data() {
