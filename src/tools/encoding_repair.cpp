@@ -28,10 +28,13 @@ constexpr double UTF8_BONUS = 1.0;
 
 constexpr double NONE = std::numeric_limits<double>::infinity();
 
-// What one distinct text reads as, worked out once however many files hold it.
+// What one distinct text reads as, worked out once however many files hold it. Albums are
+// settled by trying every encoding on every value, so a reading is found by the encoding's
+// place in legacy_encoding_names() rather than by comparing names.
 struct Readings {
     double cost = 0;
     std::vector<EncodingCandidate> candidates;
+    std::vector<int> by_encoding; // index into candidates, -1 where the encoding cannot read it
 };
 
 struct Value {
@@ -40,17 +43,14 @@ struct Value {
     const Readings* readings = nullptr;
 
     double cost() const { return readings->cost; }
-    double cost_in(const QString& encoding) const {
-        for (const EncodingCandidate& c : readings->candidates)
-            if (c.encoding == encoding)
-                return c.cost;
-        return NONE;
+    const EncodingCandidate* in(int encoding) const {
+        if (encoding < 0 || readings->by_encoding[size_t(encoding)] < 0)
+            return nullptr;
+        return &readings->candidates[size_t(readings->by_encoding[size_t(encoding)])];
     }
-    const EncodingCandidate* in(const QString& encoding) const {
-        for (const EncodingCandidate& c : readings->candidates)
-            if (c.encoding == encoding)
-                return &c;
-        return nullptr;
+    double cost_in(int encoding) const {
+        const EncodingCandidate* c = in(encoding);
+        return c ? c->cost : NONE;
     }
     const EncodingCandidate* best() const {
         const EncodingCandidate* b = nullptr;
@@ -62,9 +62,14 @@ struct Value {
 };
 
 Readings readings_of(const QString& text) {
-    Readings r{0, encoding_candidates(text)};
-    if (!r.candidates.empty())
-        r.cost = text_cost(text);
+    Readings r{0, encoding_candidates(text), {}};
+    if (r.candidates.empty())
+        return r;
+    r.cost = text_cost(text);
+    const QStringList& names = legacy_encoding_names();
+    r.by_encoding.assign(size_t(names.size()), -1);
+    for (size_t i = 0; i < r.candidates.size(); ++i)
+        r.by_encoding[size_t(names.indexOf(r.candidates[i].encoding))] = int(i);
     return r;
 }
 
@@ -99,13 +104,14 @@ std::vector<Readings> readings_of_all(const std::vector<const QString*>& texts) 
     return out;
 }
 
-// The encoding that reads best over all values of one album, "" when none reads better.
-QString album_encoding(const std::vector<Value>& values) {
-    QString chosen;
+// The place in legacy_encoding_names() of the encoding that reads best over all values of
+// one album, -1 when none reads better.
+int album_encoding(const std::vector<Value>& values) {
+    int chosen = -1;
     double chosen_score = 0;
     for (const Value& v : values)
         chosen_score += v.cost();
-    for (const QString& encoding : legacy_encoding_names()) {
+    for (int encoding = 0; encoding < legacy_encoding_names().size(); ++encoding) {
         double score = 0;
         for (const Value& v : values)
             score += std::min(v.cost_in(encoding) + MARGIN, v.cost());
@@ -117,13 +123,14 @@ QString album_encoding(const std::vector<Value>& values) {
     return chosen;
 }
 
-const EncodingCandidate* choose(const Value& v, const QString& album, const QString& forced) {
-    if (!forced.isEmpty()) {
+// `forced` is -1 when none is forced, and -2 for a name no encoding has.
+const EncodingCandidate* choose(const Value& v, int album, int forced) {
+    if (forced != -1) {
         const EncodingCandidate* c = v.in(forced);
         return c && c->cost < v.cost() ? c : nullptr;
     }
     const EncodingCandidate* best = v.best();
-    const EncodingCandidate* from_album = album.isEmpty() ? nullptr : v.in(album);
+    const EncodingCandidate* from_album = v.in(album);
     if (from_album && from_album->cost <= best->cost + ALBUM_SLACK &&
         from_album->cost + ALBUM_MARGIN < v.cost())
         return from_album;
@@ -213,16 +220,25 @@ std::vector<EncodingRepairResult> repair_encodings(const std::vector<EncodingRep
             album.insert(album.end(), own.begin(), own.end());
         }
     }
+    const int forced_place = int(legacy_encoding_names().indexOf(forced));
+    const int forced_index = forced.isEmpty() ? -1 : forced_place < 0 ? -2 : forced_place;
+    std::vector<unsigned> named(files.size()); // the encodings in each result's name, by bit
     auto settle = [&](const std::vector<Value>& values) {
-        const QString album = forced.isEmpty() ? album_encoding(values) : QString();
+        const int album = forced_index == -1 ? album_encoding(values) : -1;
         for (const Value& v : values) {
-            const EncodingCandidate* c = choose(v, album, forced);
+            const EncodingCandidate* c = choose(v, album, forced_index);
             if (!c)
                 continue;
             EncodingRepairResult& r = results[size_t(v.file)];
             r.values[v.index] = c->text;
-            if (!r.encoding.split(", ", Qt::SkipEmptyParts).contains(c->encoding))
+            const int candidate = int(c - v.readings->candidates.data());
+            const auto& places = v.readings->by_encoding;
+            const unsigned bit =
+                1u << (std::find(places.begin(), places.end(), candidate) - places.begin());
+            if (!(named[size_t(v.file)] & bit)) {
+                named[size_t(v.file)] |= bit;
                 r.encoding = r.encoding.isEmpty() ? c->encoding : r.encoding + ", " + c->encoding;
+            }
         }
     };
     for (const std::vector<Value>& values : albums)
