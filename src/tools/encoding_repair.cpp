@@ -167,9 +167,11 @@ std::vector<EncodingCandidate> encoding_candidates(const QString& value) {
         ascii = ascii && uchar(b) < 0x80;
     if (ascii)
         return out;
-    for (const QString& encoding : legacy_encoding_names()) {
+    const QStringList& names = legacy_encoding_names();
+    for (int index = 0; index < names.size(); ++index) {
+        const QString& encoding = names[index];
         QString text;
-        if (!decode_strictly(encoding, bytes, &text) || text == value)
+        if (!decode_strictly(index, bytes, &text) || text == value)
             continue;
         double cost = text_cost(text, charsets_of(encoding));
         if (encoding == QLatin1String("UTF-8"))

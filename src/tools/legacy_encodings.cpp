@@ -31,17 +31,14 @@ const std::vector<Encoding>& encodings() {
 }
 
 // Looked up once: Qt's lookup by name takes a lock and walks every codec.
-QTextCodec* codec_for(const QString& name) {
+QTextCodec* codec_for(int index) {
     static const std::vector<QTextCodec*> codecs = [] {
         std::vector<QTextCodec*> list;
         for (const Encoding& e : encodings())
             list.push_back(QTextCodec::codecForName(e.codec));
         return list;
     }();
-    for (size_t i = 0; i < encodings().size(); ++i)
-        if (encodings()[i].name == name)
-            return codecs[i];
-    return nullptr;
+    return index >= 0 && size_t(index) < codecs.size() ? codecs[size_t(index)] : nullptr;
 }
 
 // Windows-1252 at 0x80-0x9F; 0 where it leaves the byte undefined.
@@ -124,9 +121,12 @@ bool as_legacy_bytes(const QString& value, QByteArray* bytes) {
 }
 
 bool decode_strictly(const QString& encoding, const QByteArray& bytes, QString* text) {
-    const int index = int(legacy_encoding_names().indexOf(encoding));
-    QTextCodec* codec = codec_for(encoding);
-    if (!codec || index < 0)
+    return decode_strictly(int(legacy_encoding_names().indexOf(encoding)), bytes, text);
+}
+
+bool decode_strictly(int index, const QByteArray& bytes, QString* text) {
+    QTextCodec* codec = codec_for(index);
+    if (!codec)
         return false;
     // Qt's ICU-backed codecs open a converter by name for every call without a state, which
     // costs more than the conversion, so each thread keeps one state per encoding and way.
@@ -140,7 +140,7 @@ bool decode_strictly(const QString& encoding, const QByteArray& bytes, QString* 
     };
     thread_local std::vector<States> states(legacy_encoding_names().size());
     States& kept = states[size_t(index)];
-    const bool reuse_decoder = encoding != QLatin1String("UTF-8");
+    const bool reuse_decoder = qstrcmp(encodings()[size_t(index)].codec, "UTF-8") != 0;
     if (!kept.encoder)
         kept.encoder = std::make_unique<QTextCodec::ConverterState>(QTextCodec::IgnoreHeader);
     if (!kept.decoder || !reuse_decoder)
