@@ -164,8 +164,12 @@ bool decode_strictly(int index, const QByteArray& bytes, QString* text) {
     }();
     // Most readings of a value are refused, so reopening after each would cost as much as
     // before. A line feed, which no legacy encoding takes as a second byte, comes out alone
-    // only from a converter that holds nothing: that one is kept.
-    if (!ok && codec->toUnicode("\n", 1, &decoder) != QLatin1String("\n"))
+    // only from a converter that holds nothing; Qt's own codecs (where it is built without
+    // ICU) also count what they refused on the state: a state is kept only when clean.
+    const bool clean =
+        ok || (reuse_decoder && codec->toUnicode("\n", 1, &decoder) == QLatin1String("\n") &&
+               decoder.invalidChars == 0 && decoder.remainingChars == 0);
+    if (!clean)
         kept.decoder.reset();
     return ok;
 }
