@@ -31,17 +31,14 @@ const std::vector<Encoding>& encodings() {
 }
 
 // Looked up once: Qt's lookup by name takes a lock and walks every codec.
-QTextCodec* codec_for(const QString& name) {
+QTextCodec* codec_for(int index) {
     static const std::vector<QTextCodec*> codecs = [] {
         std::vector<QTextCodec*> list;
         for (const Encoding& e : encodings())
             list.push_back(QTextCodec::codecForName(e.codec));
         return list;
     }();
-    for (size_t i = 0; i < encodings().size(); ++i)
-        if (encodings()[i].name == name)
-            return codecs[i];
-    return nullptr;
+    return index >= 0 && size_t(index) < codecs.size() ? codecs[size_t(index)] : nullptr;
 }
 
 // Windows-1252 at 0x80-0x9F; 0 where it leaves the byte undefined.
@@ -124,30 +121,55 @@ bool as_legacy_bytes(const QString& value, QByteArray* bytes) {
 }
 
 bool decode_strictly(const QString& encoding, const QByteArray& bytes, QString* text) {
-    const int index = int(legacy_encoding_names().indexOf(encoding));
-    QTextCodec* codec = codec_for(encoding);
-    if (!codec || index < 0)
+    return decode_strictly(int(legacy_encoding_names().indexOf(encoding)), bytes, text);
+}
+
+bool decode_strictly(int index, const QByteArray& bytes, QString* text) {
+    QTextCodec* codec = codec_for(index);
+    if (!codec)
         return false;
     // Qt's ICU-backed codecs open a converter by name for every call without a state, which
-    // costs more than the conversion; the encoding half keeps one per thread (a state left
-    // holding part of a sequence is dropped). The decoding half cannot: a reused state reads
-    // the next value differently, so each value gets a fresh one.
+    // costs more than the conversion, so each thread keeps one state per encoding and way.
+    // A decoding state that ends a value inside a sequence would read the next value
+    // differently; a value that reads back to its own bytes has used every byte. UTF-8 is
+    // Qt's own, opens nothing, and would count invalid sequences and a byte-order mark across
+    // values: it stays fresh.
     using State = std::unique_ptr<QTextCodec::ConverterState>;
-    thread_local std::vector<State> encoders(legacy_encoding_names().size());
-    State& encoder = encoders[size_t(index)];
-    if (!encoder)
-        encoder = std::make_unique<QTextCodec::ConverterState>(QTextCodec::IgnoreHeader);
-    QTextCodec::ConverterState decoder(QTextCodec::ConvertInvalidToNull);
-    *text = codec->toUnicode(bytes.constData(), bytes.size(), &decoder);
-    if (decoder.invalidChars > 0 || decoder.remainingChars > 0)
-        return false;
-    for (const QChar c : *text)
-        if (unacceptable(c))
+    struct States {
+        State decoder, encoder;
+    };
+    thread_local std::vector<States> states(legacy_encoding_names().size());
+    States& kept = states[size_t(index)];
+    const bool reuse_decoder = qstrcmp(encodings()[size_t(index)].codec, "UTF-8") != 0;
+    if (!kept.encoder)
+        kept.encoder = std::make_unique<QTextCodec::ConverterState>(QTextCodec::IgnoreHeader);
+    if (!kept.decoder || !reuse_decoder)
+        kept.decoder =
+            std::make_unique<QTextCodec::ConverterState>(QTextCodec::ConvertInvalidToNull);
+    QTextCodec::ConverterState& decoder = *kept.decoder;
+    const bool ok = [&] {
+        *text = codec->toUnicode(bytes.constData(), bytes.size(), &decoder);
+        if (decoder.invalidChars > 0 || decoder.remainingChars > 0)
             return false;
-    // Qt's CJK decoders skip what they cannot read instead of flagging it.
-    encoder->invalidChars = 0;
-    const QByteArray back = codec->fromUnicode(text->constData(), text->size(), encoder.get());
-    if (encoder->remainingChars > 0)
-        encoder.reset();
-    return back == bytes;
+        for (const QChar c : *text)
+            if (unacceptable(c))
+                return false;
+        // Qt's CJK decoders skip what they cannot read instead of flagging it.
+        kept.encoder->invalidChars = 0;
+        const QByteArray back =
+            codec->fromUnicode(text->constData(), text->size(), kept.encoder.get());
+        if (kept.encoder->remainingChars > 0)
+            kept.encoder.reset();
+        return back == bytes;
+    }();
+    // Most readings of a value are refused, so reopening after each would cost as much as
+    // before. A line feed, which no legacy encoding takes as a second byte, comes out alone
+    // only from a converter that holds nothing; Qt's own codecs (where it is built without
+    // ICU) also count what they refused on the state: a state is kept only when clean.
+    const bool clean =
+        ok || (reuse_decoder && codec->toUnicode("\n", 1, &decoder) == QLatin1String("\n") &&
+               decoder.invalidChars == 0 && decoder.remainingChars == 0);
+    if (!clean)
+        kept.decoder.reset();
+    return ok;
 }

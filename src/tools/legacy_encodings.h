@@ -24,3 +24,6 @@ bool as_legacy_bytes(const QString& value, QByteArray* bytes);
 // invalid or cut sequence, a control character, a private-use or unassigned code point, or
 // text that does not encode back to the same bytes makes it false.
 bool decode_strictly(const QString& encoding, const QByteArray& bytes, QString* text);
+// The same with the encoding given by its place in legacy_encoding_names(), for callers that
+// try every encoding on many values.
+bool decode_strictly(int encoding, const QByteArray& bytes, QString* text);

@@ -131,6 +131,28 @@ private Q_SLOTS:
         QCOMPARE(r[1].encoding, QString());
     }
 
+    // A large selection is read on several threads: every file must still get its own
+    // values back, as it would on its own, whichever thread read them.
+    void large_selection_keeps_each_file_its_own_repair() {
+        const int samples = int(std::size(ENCODING_SAMPLES));
+        auto shown = [&](int i) {
+            const EncodingSample& s = ENCODING_SAMPLES[i % samples];
+            return as_latin1(
+                encode(QString::fromLatin1(s.encoding), u(s.text) + QString(" %1").arg(i)));
+        };
+        std::vector<EncodingRepairInput> files;
+        std::vector<QStringList> expected;
+        for (int i = 0; i < 3000; ++i) {
+            const QStringList values = {shown(i), shown(i * 7 + 3)};
+            files.push_back({QString(), values});
+            expected.push_back(repair_encodings({{QString(), values}}).front().values);
+        }
+        const std::vector<EncodingRepairResult> results = repair_encodings(files);
+        QCOMPARE(results.size(), files.size());
+        for (size_t i = 0; i < files.size(); ++i)
+            QCOMPARE(results[i].values, expected[i]);
+    }
+
     // A forced encoding is used wherever it reads better, and never where it makes a value
     // worse.
     void forced_encoding_data() {
@@ -192,6 +214,37 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QString text;
         QVERIFY(!decode_strictly(encoding, bytes, &text));
+    }
+
+    // The converters are kept between values: one refused mid-sequence must not leave its
+    // cut bytes to the next value.
+    void strict_decoding_starts_each_value_afresh_data() {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("refused");
+        QTest::addColumn<QByteArray>("next");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Shift_JIS cut lead") << "Shift_JIS" << QByteArray("\x82\xA0\x82")
+                                            << QByteArray("\x82\xA0\x82\xA2") << u(u"あい");
+        QTest::newRow("Big5 lone lead")
+            << "Big5" << QByteArray("\xA4") << QByteArray("\xA4\x40") << u(u"一");
+        QTest::newRow("GBK lone lead")
+            << "GBK" << QByteArray("\xB0") << QByteArray("\xB0\xA1") << u(u"啊");
+        QTest::newRow("EUC-KR cut lead")
+            << "EUC-KR" << QByteArray("\xB0\xA1\xB0") << QByteArray("\xB0\xA1") << u(u"가");
+        QTest::newRow("UTF-8 cut sequence")
+            << "UTF-8" << QByteArray("caf\xC3") << QByteArray("\xC3\xA9t\xC3\xA9") << u(u"été");
+    }
+    void strict_decoding_starts_each_value_afresh() {
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, refused);
+        QFETCH(QByteArray, next);
+        QFETCH(QString, expected);
+        QString text;
+        QVERIFY(!decode_strictly(encoding, refused, &text));
+        QVERIFY(decode_strictly(encoding, next, &text));
+        QCOMPARE(text, expected);
+        QVERIFY(decode_strictly(encoding, next, &text));
+        QCOMPARE(text, expected);
     }
 };
 
