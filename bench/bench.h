@@ -18,7 +18,12 @@ struct Register {
 
 void print_bench(const QJsonObject& fields);       // prints "BENCH {json}"
 QStringList audio_files_below(const QString& dir); // sorted, the four extensions
-long resident_bytes();                             // current RSS of this process
+// The audio files below the one DIR argument of `scenario`. Empty, after a line on stderr,
+// when the arguments are not one folder (`usage` follows the scenario's name then) or it holds
+// no audio file: the scenario returns 2.
+QStringList audio_files_of_dir_argument(const QStringList& args, const char* scenario,
+                                        const char* usage);
+long resident_bytes(); // current RSS of this process
 double seconds_since(qint64 start_ns);
 qint64 now_ns();
 // Writes back what earlier steps left dirty, so one timed step does not pay for another's.

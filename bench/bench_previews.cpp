@@ -87,15 +87,9 @@ void time_preview(const char* scenario, int files, ToolDialog& dialog,
 }
 
 int run_previews(const QStringList& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: corvanel-bench previews DIR\n");
+    const QStringList all = bench::audio_files_of_dir_argument(args, "previews", "DIR");
+    if (all.isEmpty())
         return 2;
-    }
-    const QStringList all = bench::audio_files_below(args.first());
-    if (all.isEmpty()) {
-        std::fprintf(stderr, "no audio files below %s\n", qPrintable(args.first()));
-        return 2;
-    }
     BenchWindow bench_window(all);
     Corvanel& window = bench_window.window();
     const int n = int(window.audio_files.size());

@@ -66,16 +66,10 @@ void replace_titles(Corvanel& window, const QString& title) {
 }
 
 int run_responsive(const QStringList& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: corvanel-bench responsive DIR  (files are changed: use a "
-                             "copy)\n");
+    const QStringList all = bench::audio_files_of_dir_argument(
+        args, "responsive", "DIR  (files are changed: use a copy)");
+    if (all.isEmpty())
         return 2;
-    }
-    const QStringList all = bench::audio_files_below(args.first());
-    if (all.isEmpty()) {
-        std::fprintf(stderr, "no audio files below %s\n", qPrintable(args.first()));
-        return 2;
-    }
     BenchWindow bench_window(all);
     Corvanel& window = bench_window.window();
     LivePrompts live;

@@ -129,16 +129,10 @@ QString value_of(const TagPreviewEntry& entry, const QString& name) {
 }
 
 int run_tools(const QStringList& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: corvanel-bench tools DIR  (files are changed and renamed: "
-                             "use a copy)\n");
+    const QStringList all = bench::audio_files_of_dir_argument(
+        args, "tools", "DIR  (files are changed and renamed: use a copy)");
+    if (all.isEmpty())
         return 2;
-    }
-    const QStringList all = bench::audio_files_below(args.first());
-    if (all.isEmpty()) {
-        std::fprintf(stderr, "no audio files below %s\n", qPrintable(args.first()));
-        return 2;
-    }
     BenchWindow bench_window(all);
     Corvanel& window = bench_window.window();
     const int n = int(window.audio_files.size());

@@ -47,6 +47,18 @@ QStringList audio_files_below(const QString& dir) {
     return out;
 }
 
+QStringList audio_files_of_dir_argument(const QStringList& args, const char* scenario,
+                                        const char* usage) {
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: corvanel-bench %s %s\n", scenario, usage);
+        return {};
+    }
+    const QStringList files = audio_files_below(args.first());
+    if (files.isEmpty())
+        std::fprintf(stderr, "no audio files below %s\n", qPrintable(args.first()));
+    return files;
+}
+
 long resident_bytes() {
     QFile f("/proc/self/statm");
     if (!f.open(QIODevice::ReadOnly))
