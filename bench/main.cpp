@@ -1,5 +1,7 @@
 #include "bench.h"
 
+#include "model/memory_reuse.h"
+
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -85,6 +87,8 @@ double seconds_since(qint64 start_ns) {
 } // namespace bench
 
 int main(int argc, char** argv) {
+    // The same memory policy as the programs, so their saves are timed as they run.
+    keep_freed_memory_for_reuse();
     // A GUI application so that scenarios which build widgets can run (offscreen).
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);

@@ -2,6 +2,7 @@
 #include "command_line.h"
 #include "model/audio_paths.h"
 #include "model/local_names.h"
+#include "model/memory_reuse.h"
 #include "ui/corvanel.h"
 #include "ui/safe_application.h"
 
@@ -28,6 +29,7 @@ int fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    keep_freed_memory_for_reuse();
     if (const std::optional<int> status = answer_before_application(argc, argv))
         return *status;
     try {

@@ -3,6 +3,7 @@
 #include "cli.h"
 
 #include "model/local_names.h"
+#include "model/memory_reuse.h"
 
 #include <QCoreApplication>
 
@@ -61,6 +62,7 @@ void cli_err(const QString& line) {
 }
 
 int main(int argc, char** argv) {
+    keep_freed_memory_for_reuse();
     QCoreApplication app(argc, argv);
     // Read from argv's bytes: a name that is not valid UTF-8 must not become the text of
     // another file's name; each verb refuses it where it takes a file.
