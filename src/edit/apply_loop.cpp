@@ -41,12 +41,15 @@ Outcome treat(const FileChange& change, const ApplyOptions& options) {
         }
         if (change.extra)
             change.extra(file);
-        if (change.write)
+        if (change.write) {
             change.write(file);
-        else
+            if (options.reload_after_save)
+                file.load();
+        } else if (options.reload_after_save) {
+            file.save_and_reload(options.id3v2_version);
+        } else {
             file.save(options.id3v2_version);
-        if (options.reload_after_save)
-            file.load();
+        }
         outcome.ok = true;
     } catch (const std::exception& e) {
         outcome.error = QString("%1: %2").arg(file.filename, failure_text(e));

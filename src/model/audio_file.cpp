@@ -164,25 +164,29 @@ void AudioFile::load() {
         } else {
             throw AudioFileError(QStringLiteral("Unsupported format: %1").arg(extension));
         }
-        _known = {};
-        _other_values.clear();
-        for (auto& [key, value] : state.values)
-            store(key, value);
-        _other_values.squeeze();
-        _comment_fallback = state.comment_fallback;
-        _cover_size = state.cover_size;
-        keep_cover_fingerprint(state.cover_fingerprint);
-        _info = StreamInfo{state.sample_rate, state.bits_per_sample, state.length_seconds,
-                           state.codec, true};
-        _dirty_keys.clear();
-        _cover_change.reset();
-        _loaded = true;
+        take(state);
     } catch (const AudioFileError& e) {
         throw AudioFileError(QStringLiteral("Failed to load %1: %2").arg(filename, e.text));
     } catch (const std::exception& e) {
         throw AudioFileError(
             QStringLiteral("Failed to load %1: %2").arg(filename, QString::fromUtf8(e.what())));
     }
+}
+
+void AudioFile::take(LoadedState& state) {
+    _known = {};
+    _other_values.clear();
+    for (auto& [key, value] : state.values)
+        store(key, value);
+    _other_values.squeeze();
+    _comment_fallback = state.comment_fallback;
+    _cover_size = state.cover_size;
+    keep_cover_fingerprint(state.cover_fingerprint);
+    _info = StreamInfo{state.sample_rate, state.bits_per_sample, state.length_seconds, state.codec,
+                       true};
+    _dirty_keys.clear();
+    _cover_change.reset();
+    _loaded = true;
 }
 
 int AudioFile::known_key_index(const QString& key) {
@@ -256,27 +260,42 @@ void AudioFile::set_tag(const QString& key, const QString& value) {
     _dirty_keys.emplace_back(k, written);
 }
 
-void AudioFile::write_changes(int id3v2_version) {
+void AudioFile::write_changes(int id3v2_version, std::optional<LoadedState>* written) {
     PendingChanges changes{_dirty_keys, std::nullopt};
     if (_cover_change)
         changes.cover = PendingChanges::Cover{_cover_change->data, _cover_change->jpeg};
     switch (_format) {
     case Format::Mp3:
-        save_mp3(filepath, changes, id3v2_version);
+        save_mp3(filepath, changes, id3v2_version, written);
         break;
     case Format::Wav:
-        save_wav(filepath, changes, id3v2_version);
+        save_wav(filepath, changes, id3v2_version, written);
         break;
     case Format::Flac:
-        save_flac(filepath, changes);
+        save_flac(filepath, changes, written);
         break;
     case Format::M4a:
-        save_m4a(filepath, changes);
+        save_m4a(filepath, changes, written);
         break;
     }
 }
 
 void AudioFile::save(int id3v2_version) {
+    save_changes(id3v2_version, nullptr);
+}
+
+void AudioFile::save_and_reload(int id3v2_version) {
+    if (!_loaded)
+        return;
+    std::optional<LoadedState> written;
+    save_changes(id3v2_version, &written);
+    if (written)
+        take(*written);
+    else
+        load();
+}
+
+void AudioFile::save_changes(int id3v2_version, std::optional<LoadedState>* written) {
     if (!_loaded)
         return;
     if (id3v2_version != 3 && id3v2_version != 4)
@@ -287,7 +306,7 @@ void AudioFile::save(int id3v2_version) {
     if (const QString hazard = taglib_save_hazard(filepath, _format); !hazard.isEmpty())
         throw AudioFileError(hazard);
     try {
-        write_changes(id3v2_version);
+        write_changes(id3v2_version, written);
     } catch (const AudioFileError&) {
         throw;
     } catch (const std::exception& e) {

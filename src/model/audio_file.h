@@ -17,6 +17,7 @@
 #include <vector>
 
 class TextPool;
+struct LoadedState;
 
 // Raised by construction, load and save; the text is what the user is shown.
 class AudioFileError : public std::runtime_error {
@@ -66,6 +67,10 @@ public:
     QString get_tag(const QString& key) const;
     void set_tag(const QString& key, const QString& value);
     void save(int id3v2_version = 3); // throws AudioFileError
+    // `save`, then memory as `load` would read the file now. The save's check has just read
+    // the new content, and that reading stands in for a new one; only content that load would
+    // read differently (or not at all) is read again from disk. Throws AudioFileError.
+    void save_and_reload(int id3v2_version = 3);
     QMap<QString, QString> get_file_info() const;
 
     // Cover art.
@@ -119,7 +124,9 @@ private:
     static int known_key_index(const QString& key); // -1 for keys outside the ten
     QString lookup(const QString& key) const;       // key in lower case
     void store(const QString& key, const QString& value);
-    void write_changes(int id3v2_version);
+    void write_changes(int id3v2_version, std::optional<LoadedState>* written);
+    void save_changes(int id3v2_version, std::optional<LoadedState>* written);
+    void take(LoadedState& state); // memory as `state` says the file stands
     // Saves the cover change `make` gives at once; when it throws or the save fails, the cover
     // is what it was before and the reason is printed after `failure`.
     bool save_cover_now(const std::function<CoverChange()>& make, int id3v2_version,

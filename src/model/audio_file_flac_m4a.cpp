@@ -164,6 +164,10 @@ LoadedState load_flac(const QString& path) {
     ReadStream stream(path);
     FLAC::File f(&stream, ID3v2::FrameFactory::instance(), true, AudioProperties::Average);
     check_opened(f, path, "FLAC", false);
+    return flac_state(f, stream);
+}
+
+LoadedState flac_state(FLAC::File& f, IOStream& stream) {
     LoadedState out;
     if (const auto comment = read_flac_vorbis_comment(stream)) {
         // A name answers with its first value; one whose first value is empty is not there.
@@ -193,7 +197,8 @@ LoadedState load_flac(const QString& path) {
     return out;
 }
 
-void save_flac(const QString& path, const PendingChanges& changes) {
+void save_flac(const QString& path, const PendingChanges& changes,
+               std::optional<LoadedState>* written) {
     SaveStream stream(path);
     const FlacLayout before = read_flac_layout(stream);
     if (changes.cover && changes.cover->data)
@@ -220,13 +225,17 @@ void save_flac(const QString& path, const PendingChanges& changes) {
     if (comment && !replace_flac_vorbis_comment(stream, render_vorbis_comment(*comment)))
         throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
     keep_flac_room(stream, before);
-    commit_checked(stream, AudioFormat::Flac);
+    commit_checked(stream, AudioFormat::Flac, written);
 }
 
 LoadedState load_m4a(const QString& path) {
     ReadStream stream(path);
     MP4::File f(&stream, true, AudioProperties::Average);
     check_opened(f, path, "MP4", false);
+    return m4a_state(f);
+}
+
+LoadedState m4a_state(MP4::File& f) {
     LoadedState out;
     if (MP4::Tag* tag = f.tag()) {
         const std::map<QByteArray, QStringList> texts = read_mp4_texts(f);
@@ -263,7 +272,8 @@ LoadedState load_m4a(const QString& path) {
     return out;
 }
 
-void save_m4a(const QString& path, const PendingChanges& changes) {
+void save_m4a(const QString& path, const PendingChanges& changes,
+              std::optional<LoadedState>* written) {
     SaveStream stream(path);
     {
         MP4::File f(&stream, false);
@@ -275,7 +285,7 @@ void save_m4a(const QString& path, const PendingChanges& changes) {
     }
     if (needs_new_file(stream))
         leave_mp4_room(stream);
-    commit_checked(stream, AudioFormat::M4a);
+    commit_checked(stream, AudioFormat::M4a, written);
 }
 
 std::optional<QByteArray> read_flac_m4a_cover(const QString& path, AudioFile::Format format) {

@@ -4,23 +4,20 @@
 
 #include "model/audio_file.h"
 #include "model/diagnostics.h"
+#include "model/loaded_state.h"
 
+#include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
+// mp4atom.h names TagLib::File as plain "File" inside namespace MP4: it has to come before
+// MP4::File is declared.
+#include <taglib/mp4atom.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tfile.h>
+#include <taglib/wavfile.h>
 
 #include <optional>
 #include <vector>
-
-struct LoadedState {
-    std::vector<std::pair<QString, QString>> values; // key -> first value, present tags only
-    QString comment_fallback;
-    qint64 cover_size = -1; // -1: no cover
-    QByteArray cover_fingerprint;
-    int sample_rate = 0;
-    int bits_per_sample = 0;
-    int length_seconds = 0;
-    QString codec;
-};
 
 struct PendingChanges {
     const std::vector<std::pair<QString, QString>>& tags; // key -> value ("" removes)
@@ -49,10 +46,25 @@ LoadedState load_wav(const QString& path);
 LoadedState load_flac(const QString& path);
 LoadedState load_m4a(const QString& path);
 
-void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_version);
-void save_wav(const QString& path, const PendingChanges& changes, int id3v2_version);
-void save_flac(const QString& path, const PendingChanges& changes);
-void save_m4a(const QString& path, const PendingChanges& changes);
+// What load keeps of a file TagLib has opened with its audio properties (the FLAC one also
+// reads the Vorbis comment's bytes from `stream`). They throw AudioFileError where load
+// refuses the file. The check of a save's new content reads it through these as well.
+LoadedState mp3_state(TagLib::MPEG::File& f);
+LoadedState wav_state(TagLib::RIFF::WAV::File& f);
+LoadedState flac_state(TagLib::FLAC::File& f, TagLib::IOStream& stream);
+LoadedState m4a_state(TagLib::MP4::File& f);
+
+// Each writes the changes or throws. Given `written`, it is set to what load would read from
+// the file now, taken from the check of the new content (save_check.h); it stays empty when
+// that content does not read the way load reads, and the caller then reads the file again.
+void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_version,
+              std::optional<LoadedState>* written);
+void save_wav(const QString& path, const PendingChanges& changes, int id3v2_version,
+              std::optional<LoadedState>* written);
+void save_flac(const QString& path, const PendingChanges& changes,
+               std::optional<LoadedState>* written);
+void save_m4a(const QString& path, const PendingChanges& changes,
+              std::optional<LoadedState>* written);
 
 // ID3v2 pieces shared by MP3 and WAV.
 const char* id3_frame_id(const QString& key); // nullptr for keys outside the ten

@@ -231,6 +231,10 @@ LoadedState load_mp3(const QString& path) {
     ReadStream stream(path);
     MPEG::File f(&stream, ID3v2::FrameFactory::instance(), true, AudioProperties::Average);
     check_opened(f, path, "MP3", false);
+    return mp3_state(f);
+}
+
+LoadedState mp3_state(MPEG::File& f) {
     const auto* props = f.audioProperties();
     if (!props || props->sampleRate() <= 0)
         throw AudioFileError(QStringLiteral("no MPEG audio frames found; not a valid MP3 file"));
@@ -242,7 +246,8 @@ LoadedState load_mp3(const QString& path) {
     return out;
 }
 
-void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_version) {
+void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_version,
+              std::optional<LoadedState>* written) {
     SaveStream stream(path);
     const Id3Head before = read_id3_head(stream);
     {
@@ -256,7 +261,7 @@ void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_vers
             throw AudioFileError(QStringLiteral("could not write the tag to %1").arg(path));
     }
     keep_id3_room(stream, before);
-    commit_checked(stream, AudioFormat::Mp3);
+    commit_checked(stream, AudioFormat::Mp3, written);
 }
 
 namespace {
@@ -280,13 +285,19 @@ LoadedState load_wav(const QString& path) {
     if (f.isOpen())
         check_riff_wave(f);
     check_opened(f, path, "WAV", false);
+    return wav_state(f);
+}
+
+LoadedState wav_state(RIFF::WAV::File& f) {
+    check_riff_wave(f);
     LoadedState out = read_id3_state(f.hasID3v2Tag() ? f.ID3v2Tag() : nullptr);
     note_stream(out, f.audioProperties());
     out.codec = QStringLiteral("PCM");
     return out;
 }
 
-void save_wav(const QString& path, const PendingChanges& changes, int id3v2_version) {
+void save_wav(const QString& path, const PendingChanges& changes, int id3v2_version,
+              std::optional<LoadedState>* written) {
     QByteArray rendered;
     {
         // TagLib parses and renders the tag; the chunk itself is written here, under the
@@ -304,7 +315,7 @@ void save_wav(const QString& path, const PendingChanges& changes, int id3v2_vers
         if (!tag->isEmpty())
             rendered = from_tl(tag->render(tl_version(id3v2_version)));
     }
-    write_wav_id3_chunk(path, rendered);
+    write_wav_id3_chunk(path, rendered, written);
 }
 
 std::optional<QByteArray> read_id3_cover(const QString& path, AudioFile::Format format) {

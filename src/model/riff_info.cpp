@@ -96,7 +96,8 @@ QByteArray make_riff_chunk(const QByteArray& id, const QByteArray& data) {
 }
 
 void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
-                         const std::vector<bool>& keep, const std::optional<QByteArray>& append) {
+                         const std::vector<bool>& keep, const std::optional<QByteArray>& append,
+                         std::optional<LoadedState>* written) {
     qint64 new_size = 12 + (append ? append->size() : 0);
     for (size_t i = 0; i < layout.chunks.size(); ++i)
         if (keep[i])
@@ -129,10 +130,11 @@ void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
     // Chunks that keep their offsets (INFO lists at the end going, say) are not copied:
     // the commit then writes the header and cuts the end.
     stream.rebuild(std::move(pieces));
-    commit_checked(stream, AudioFormat::Wav);
+    commit_checked(stream, AudioFormat::Wav, written);
 }
 
-void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
+void write_wav_id3_chunk(const QString& path, const QByteArray& tag,
+                         std::optional<LoadedState>* written) {
     const RiffLayout layout = read_riff_layout(path);
     if (!layout.is_wave)
         throw std::runtime_error("not a RIFF/WAVE file");
@@ -160,7 +162,7 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
         const QByteArray padded = pad_id3_tag(tag, c.size);
         if (!c.truncated() && padded.size() == qint64(c.size)) {
             stream.replace(c.offset, c.end - c.offset, make_riff_chunk("id3 ", padded));
-            commit_checked(stream, AudioFormat::Wav);
+            commit_checked(stream, AudioFormat::Wav, written);
             return;
         }
     }
@@ -191,10 +193,10 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag) {
             throw std::runtime_error("the new file would be larger than 4 GiB");
         stream.replace(at, stream.size() - at, body);
         stream.replace(4, 4, le32_bytes(quint32(new_size - 8)));
-        commit_checked(stream, AudioFormat::Wav);
+        commit_checked(stream, AudioFormat::Wav, written);
         return;
     }
     rewrite_riff(
-        path, layout, [](const RiffChunk& c) { return !c.info_list && !is_id3_chunk(c.id); },
-        chunk);
+        path, layout, [](const RiffChunk& c) { return !c.info_list && !is_id3_chunk(c.id); }, chunk,
+        written);
 }

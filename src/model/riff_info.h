@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/loaded_state.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -38,21 +40,24 @@ bool is_id3_chunk(const QByteArray& id); // "id3 " or "ID3 "
 // as commit_save writes (file_commit.h): in place when the kept chunks keep their offsets,
 // otherwise through a new file, keeping the file's identity and hard links. Throws
 // std::runtime_error; the file is untouched then.
+// Given `written`, it is set as the check of the new content reads it (save_check.h).
 template <typename Keep>
 void rewrite_riff(const QString& path, const RiffLayout& layout, Keep keep,
-                  const std::optional<QByteArray>& append);
+                  const std::optional<QByteArray>& append,
+                  std::optional<LoadedState>* written = nullptr);
 
 void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
-                         const std::vector<bool>& keep, const std::optional<QByteArray>& append);
+                         const std::vector<bool>& keep, const std::optional<QByteArray>& append,
+                         std::optional<LoadedState>* written = nullptr);
 
 template <typename Keep>
 void rewrite_riff(const QString& path, const RiffLayout& layout, Keep keep,
-                  const std::optional<QByteArray>& append) {
+                  const std::optional<QByteArray>& append, std::optional<LoadedState>* written) {
     std::vector<bool> flags;
     flags.reserve(layout.chunks.size());
     for (const auto& c : layout.chunks)
         flags.push_back(keep(c));
-    rewrite_riff_chunks(path, layout, flags, append);
+    rewrite_riff_chunks(path, layout, flags, append, written);
 }
 
 // A complete RIFF chunk: id, little-endian size, data and a pad byte when the size is odd.
@@ -62,5 +67,7 @@ QByteArray make_riff_chunk(const QByteArray& id, const QByteArray& data);
 // and dropping every INFO list in the same write (an empty tag leaves no ID3 chunk). When
 // every chunk that goes sits after all the chunks that stay, the tag is written in place at
 // the end of the file; a single tag chunk elsewhere is overwritten in place when the new
-// tag fits in it (padded to its size). Only otherwise does the audio data move.
-void write_wav_id3_chunk(const QString& path, const QByteArray& tag);
+// tag fits in it (padded to its size). Only otherwise does the audio data move. `written` as
+// for rewrite_riff.
+void write_wav_id3_chunk(const QString& path, const QByteArray& tag,
+                         std::optional<LoadedState>* written = nullptr);
