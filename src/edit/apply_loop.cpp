@@ -137,12 +137,18 @@ private:
             if (i >= int(plan.size()))
                 return;
             Outcome outcome = treat(plan[size_t(i)], options);
+            bool last = false;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 outcomes[size_t(i)] = std::move(outcome);
                 ready[size_t(i)] = true;
+                last = ++finished == int(plan.size());
             }
-            done_signal.notify_all();
+            // The caller looks for results every `tick_ms` anyway. Waking it for each file
+            // took a core from the workers ten thousand times in a big run; it is woken only
+            // for the last one, so that a run does not end later than its last file.
+            if (last)
+                done_signal.notify_all();
         }
     }
 
@@ -150,6 +156,7 @@ private:
     const ApplyOptions& options;
     std::vector<Outcome> outcomes;
     std::vector<bool> ready; // guarded by `mutex`
+    int finished = 0;        // guarded by `mutex`
     std::mutex mutex;
     std::condition_variable done_signal;
     std::atomic<int> next{0};
