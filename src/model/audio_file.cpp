@@ -5,7 +5,6 @@
 #include "model/diagnostics.h"
 #include "model/local_names.h"
 #include "model/riff_info.h"
-#include "model/taglib_guard.h"
 #include "model/text_pool.h"
 #include "model/write_journal.h"
 #include "text/tag_vocabulary.h"
@@ -303,8 +302,6 @@ void AudioFile::save_changes(int id3v2_version, std::optional<LoadedState>* writ
     // A file marked read-only stays untouched even for a user who could override the mark.
     if (const QString problem = file_access_problem(filepath, true); !problem.isEmpty())
         throw AudioFileError(problem);
-    if (const QString hazard = taglib_save_hazard(filepath, _format); !hazard.isEmpty())
-        throw AudioFileError(hazard);
     try {
         write_changes(id3v2_version, written);
     } catch (const AudioFileError&) {

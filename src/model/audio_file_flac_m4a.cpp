@@ -10,6 +10,7 @@
 #include "model/save_stream.h"
 #include "model/tag_room.h"
 #include "model/taglib_access.h"
+#include "model/taglib_guard.h"
 #include "model/vorbis_fields.h"
 
 #include <QSet>
@@ -275,6 +276,8 @@ LoadedState m4a_state(MP4::File& f) {
 void save_m4a(const QString& path, const PendingChanges& changes,
               std::optional<LoadedState>* written) {
     SaveStream stream(path);
+    if (const QString hazard = taglib_save_hazard(stream, AudioFormat::M4a); !hazard.isEmpty())
+        throw AudioFileError(hazard);
     {
         MP4::File f(&stream, false);
         check_opened(f, path, "MP4", true);

@@ -1,6 +1,7 @@
 #include "model/taglib_guard.h"
 
-#include <QFile>
+#include "model/save_stream.h"
+
 #include <QtEndian>
 
 namespace {
@@ -29,7 +30,7 @@ QString printable(const QByteArray& name) {
 
 class AtomWalk {
 public:
-    explicit AtomWalk(QFile& file) : _file(file), _size(file.size()) {}
+    explicit AtomWalk(SaveStream& stream) : _stream(stream), _size(stream.original_size()) {}
 
     // Walks [from, to) as TagLib does; answers the first damaged table found.
     QString walk(qint64 from, qint64 to, int depth) {
@@ -83,11 +84,9 @@ public:
     }
 
 private:
-    QByteArray read(qint64 at, qint64 n) {
-        if (!_file.seek(at))
-            return QByteArray();
-        return _file.read(n);
-    }
+    // From the windows the save reads the file through: the walk's many small reads cost no
+    // system call of their own.
+    QByteArray read(qint64 at, qint64 n) { return _stream.read_original(at, n); }
 
     QString check_table(const QByteArray& name, qint64 pos, qint64 end) {
         const qint64 bytes = end - pos;
@@ -112,18 +111,15 @@ private:
         return QString();
     }
 
-    QFile& _file;
+    SaveStream& _stream;
     qint64 _size;
 };
 
 } // namespace
 
-QString taglib_save_hazard(const QString& path, AudioFormat format) {
-    if (format != AudioFormat::M4a)
-        return QString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+QString taglib_save_hazard(SaveStream& stream, AudioFormat format) {
+    if (format != AudioFormat::M4a || !stream.isOpen())
         return QString(); // the save itself names what is wrong with opening it
-    const QString problem = AtomWalk(file).walk(0, file.size(), 0);
+    const QString problem = AtomWalk(stream).walk(0, stream.original_size(), 0);
     return problem.isEmpty() ? problem : QStringLiteral("the file is damaged: %1").arg(problem);
 }
