@@ -10,11 +10,17 @@
 #include "text/tag_vocabulary.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 // Standard output unless a front end says otherwise. Files are read on several threads, so
@@ -57,16 +63,30 @@ QString failure_text(const std::exception& e) {
 }
 
 QString file_access_problem(const QString& path, bool for_writing) {
+#ifdef _WIN32
     const QFileInfo fi(path);
-    if (!fi.exists())
-        return QStringLiteral("No such file or directory: '%1'").arg(path);
-    if (fi.isDir())
-        return QStringLiteral("Is a directory: '%1'").arg(path);
-    // WriteUser comes from access(), which lets root through; the mode bits tell the mark.
+    const bool exists = fi.exists();
+    const bool is_dir = fi.isDir();
     const bool marked_read_only =
         !(fi.permissions() &
           (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
-    if (!fi.isReadable() || (for_writing && (!fi.isWritable() || marked_read_only)))
+    const bool allowed = fi.isReadable() && (!for_writing || fi.isWritable());
+#else
+    // One stat and one access() where QFileInfo asks six questions: each is a round trip on
+    // a network share, and every save asks.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    const bool exists = ::stat(name.constData(), &st) == 0;
+    const bool is_dir = exists && S_ISDIR(st.st_mode);
+    const bool marked_read_only = !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
+    const bool allowed = exists && ::access(name.constData(), R_OK | (for_writing ? W_OK : 0)) == 0;
+#endif
+    if (!exists)
+        return QStringLiteral("No such file or directory: '%1'").arg(path);
+    if (is_dir)
+        return QStringLiteral("Is a directory: '%1'").arg(path);
+    // access() lets root through; the mode bits tell the mark.
+    if (!allowed || (for_writing && marked_read_only))
         return QStringLiteral("Permission denied: '%1'").arg(path);
     return QString();
 }
