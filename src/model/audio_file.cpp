@@ -192,7 +192,7 @@ void AudioFile::load() {
     }
 }
 
-void AudioFile::take(LoadedState& state) {
+void AudioFile::take(const LoadedState& state) {
     _known = {};
     _other_values.clear();
     for (auto& [key, value] : state.values)

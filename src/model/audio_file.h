@@ -126,7 +126,7 @@ private:
     void store(const QString& key, const QString& value);
     void write_changes(int id3v2_version, std::optional<LoadedState>* written);
     void save_changes(int id3v2_version, std::optional<LoadedState>* written);
-    void take(LoadedState& state); // memory as `state` says the file stands
+    void take(const LoadedState& state); // memory as `state` says the file stands
     // Saves the cover change `make` gives at once; when it throws or the save fails, the cover
     // is what it was before and the reason is printed after `failure`.
     bool save_cover_now(const std::function<CoverChange()>& make, int id3v2_version,

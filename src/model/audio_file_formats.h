@@ -8,8 +8,7 @@
 
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
-// mp4atom.h names TagLib::File as plain "File" inside namespace MP4: it has to come before
-// MP4::File is declared.
+// Before mp4file.h, for the reason mp4_text_items.h gives.
 #include <taglib/mp4atom.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
@@ -48,11 +47,16 @@ LoadedState load_m4a(const QString& path);
 
 // What load keeps of a file TagLib has opened with its audio properties (the FLAC one also
 // reads the Vorbis comment's bytes from `stream`). They throw AudioFileError where load
-// refuses the file. The check of a save's new content reads it through these as well.
+// refuses the file; a WAV file must have passed check_riff_wave first. The check of a save's
+// new content reads it through these as well.
 LoadedState mp3_state(TagLib::MPEG::File& f);
 LoadedState wav_state(TagLib::RIFF::WAV::File& f);
 LoadedState flac_state(TagLib::FLAC::File& f, TagLib::IOStream& stream);
 LoadedState m4a_state(TagLib::MP4::File& f);
+
+// TagLib takes RIFX and RF64 files for WAV files it cannot read; only RIFF/WAVE passes.
+// Throws AudioFileError.
+void check_riff_wave(TagLib::RIFF::WAV::File& f);
 
 // Each writes the changes or throws. Given `written`, it is set to what load would read from
 // the file now, taken from the check of the new content (save_check.h); it stays empty when

@@ -264,9 +264,6 @@ void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_vers
     commit_checked(stream, AudioFormat::Mp3, written);
 }
 
-namespace {
-
-// TagLib takes RIFX and RF64 files for WAV files it cannot read; only RIFF/WAVE passes.
 void check_riff_wave(RIFF::WAV::File& f) {
     f.seek(0);
     const QByteArray head = from_tl(f.readBlock(12));
@@ -276,8 +273,6 @@ void check_riff_wave(RIFF::WAV::File& f) {
     if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
         throw AudioFileError(QStringLiteral("not a RIFF/WAVE file"));
 }
-
-} // namespace
 
 LoadedState load_wav(const QString& path) {
     ReadStream stream(path);
@@ -289,7 +284,6 @@ LoadedState load_wav(const QString& path) {
 }
 
 LoadedState wav_state(RIFF::WAV::File& f) {
-    check_riff_wave(f);
     LoadedState out = read_id3_state(f.hasID3v2Tag() ? f.ID3v2Tag() : nullptr);
     note_stream(out, f.audioProperties());
     out.codec = QStringLiteral("PCM");

@@ -58,7 +58,10 @@ void check_new_content_opens(SaveStream& stream, AudioFormat format,
     case AudioFormat::Wav: {
         RIFF::WAV::File f(&stream, true, AudioProperties::Average);
         opens = f.isValid();
-        take_state(opens, written, [&] { return wav_state(f); });
+        take_state(opens, written, [&] {
+            check_riff_wave(f);
+            return wav_state(f);
+        });
         break;
     }
     }

@@ -45,7 +45,8 @@ private Q_SLOTS:
         file.set_tag("mood", "calm");
         file.set_tag("date", "2020-05-06");
         file.set_tag("album", QString("Side A") + QChar(0) + "Side B");
-        file.set_tag("albumartist", QString::fromUtf8("\xEF\xBB\xBF" "Band"));
+        file.set_tag("albumartist", QString::fromUtf8("\xEF\xBB\xBF"
+                                                      "Band"));
         file.set_cover_art_data(fixtures::read(fixtures::path("cover.png")));
         file.save_and_reload(version);
         QVERIFY(!file.has_unsaved_changes());
