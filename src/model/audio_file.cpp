@@ -91,12 +91,24 @@ QString file_access_problem(const QString& path, bool for_writing) {
     return QString();
 }
 
+namespace {
+
+[[noreturn]] void throw_access_problem(const QString& path, bool for_writing) {
+    const QString problem = file_access_problem(path, for_writing);
+    throw AudioFileError(problem.isEmpty() ? QStringLiteral("cannot open '%1'").arg(path)
+                                           : problem);
+}
+
+} // namespace
+
+void check_writable(const TagLib::IOStream& s, const QString& path) {
+    if (!s.isOpen() || s.readOnly())
+        throw_access_problem(path, true);
+}
+
 void check_opened(const TagLib::File& f, const QString& path, const char* kind, bool for_writing) {
-    if (!f.isOpen() || (for_writing && f.readOnly())) {
-        const QString problem = file_access_problem(path, for_writing);
-        throw AudioFileError(problem.isEmpty() ? QStringLiteral("cannot open '%1'").arg(path)
-                                               : problem);
-    }
+    if (!f.isOpen() || (for_writing && f.readOnly()))
+        throw_access_problem(path, for_writing);
     if (!f.isValid())
         throw AudioFileError(QStringLiteral("not a valid %1 file").arg(QLatin1String(kind)));
 }

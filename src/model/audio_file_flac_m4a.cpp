@@ -3,6 +3,7 @@
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
 #include "model/file_commit.h"
+#include "model/flac_metadata_layout.h"
 #include "model/format_limits.h"
 #include "model/mp4_text_items.h"
 #include "model/read_stream.h"
@@ -201,21 +202,31 @@ LoadedState flac_state(FLAC::File& f, IOStream& stream) {
 void save_flac(const QString& path, const PendingChanges& changes,
                std::optional<LoadedState>* written) {
     SaveStream stream(path);
-    const FlacLayout before = read_flac_layout(stream);
     if (changes.cover && changes.cover->data)
         check_flac_picture_fits(flac_picture_block_size(
             changes.cover->data->size(), qstrlen(cover_mime(changes.cover->jpeg)), 0));
     // TagLib renders every field again, each cut at its first NUL: the fields are laid out
     // here from the bytes the file holds, and TagLib's block is replaced by them after its save.
     // A block whose lengths do not add up is left to TagLib, which reads what it can of it.
-    std::optional<VorbisComment> comment = read_flac_vorbis_comment(stream);
+    std::optional<QByteArray> body;
     {
+        const std::optional<VorbisComment> comment = read_flac_vorbis_comment(stream);
         VorbisComment changed = comment.value_or(VorbisComment{});
         apply_vorbis_changes(changed, changes.tags);
-        check_flac_comment_fits(render_vorbis_comment(changed).size());
+        const QByteArray rendered = render_vorbis_comment(changed);
+        check_flac_comment_fits(rendered.size());
         if (comment)
-            comment = std::move(changed);
+            body = rendered;
     }
+    // Most saves change the comment alone, and the blocks can be laid out without TagLib.
+    if (body && !changes.cover) {
+        check_writable(stream, path);
+        if (lay_out_flac_comment(stream, *body)) {
+            commit_checked(stream, AudioFormat::Flac, written);
+            return;
+        }
+    }
+    const FlacLayout before = read_flac_layout(stream);
     {
         FLAC::File f(&stream, ID3v2::FrameFactory::instance(), false);
         check_opened(f, path, "FLAC", true);
@@ -223,7 +234,7 @@ void save_flac(const QString& path, const PendingChanges& changes,
         if (!f.save())
             throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
     }
-    if (comment && !replace_flac_vorbis_comment(stream, render_vorbis_comment(*comment)))
+    if (body && !replace_flac_vorbis_comment(stream, *body))
         throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
     keep_flac_room(stream, before);
     commit_checked(stream, AudioFormat::Flac, written);

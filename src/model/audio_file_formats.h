@@ -82,6 +82,8 @@ QString file_access_problem(const QString& path, bool for_writing);
 // Throws AudioFileError naming why TagLib could not open `f` (missing, unreadable, or not a
 // valid file of `kind`); for writing, a file TagLib could only open read-only fails too.
 void check_opened(const TagLib::File& f, const QString& path, const char* kind, bool for_writing);
+// The same for a stream opened to be saved, before anything parses it.
+void check_writable(const TagLib::IOStream& s, const QString& path);
 
 // Cover bytes as they are on disk now; throw std::runtime_error when the file cannot be read.
 std::optional<QByteArray> read_id3_cover(const QString& path, AudioFile::Format format);

@@ -78,3 +78,11 @@ FlacChain walk_flac_chain(TagLib::IOStream& s) {
         }
     }
 }
+
+QByteArray flac_length_bytes(qint64 length) {
+    QByteArray b(3, '\0');
+    b[0] = char(length >> 16);
+    b[1] = char(length >> 8);
+    b[2] = char(length);
+    return b;
+}

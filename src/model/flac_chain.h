@@ -5,6 +5,7 @@
 // body. TagLib reads past a chain whose lengths do not add up; these walk it as the
 // reference decoder does.
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -29,8 +30,12 @@ struct FlacChain {
 constexpr int FLAC_STREAMINFO = 0;
 constexpr int FLAC_PADDING = 1;
 constexpr int FLAC_VORBIS_COMMENT = 4;
+constexpr int FLAC_PICTURE = 6;
 
 // Every block lies inside the content, STREAMINFO comes first, exactly one block carries the
 // last-block flag, and the audio frames (a frame sync) begin right after it, unless the
 // stream has no audio frames at all (nothing, or only an ID3v1 tag, follows).
 FlacChain walk_flac_chain(TagLib::IOStream& s);
+
+// The 24-bit big-endian length of a block header.
+QByteArray flac_length_bytes(qint64 length);

@@ -37,14 +37,6 @@ QByteArray name_of(const QByteArray& field) {
     return eq < 0 ? QByteArray() : field.left(eq);
 }
 
-QByteArray flac_length_bytes(qint64 length) {
-    QByteArray b(3, '\0');
-    b[0] = char(length >> 16);
-    b[1] = char(length >> 8);
-    b[2] = char(length);
-    return b;
-}
-
 } // namespace
 
 std::optional<VorbisComment> parse_vorbis_comment(const QByteArray& body) {
