@@ -1,6 +1,8 @@
 #include "model/tag_room.h"
 
 #include "model/file_commit.h"
+#include "model/flac_chain.h"
+#include "model/format_limits.h"
 #include "model/save_stream.h"
 
 namespace {
@@ -8,7 +10,6 @@ namespace {
 constexpr quint8 ID3_EXTENDED_HEADER = 0x40;
 constexpr quint8 ID3_FOOTER = 0x10;
 constexpr qint64 SYNCHSAFE_MAX = (qint64(1) << 28) - 1;
-constexpr qint64 FLAC_BLOCK_MAX = 0xFFFFFF;
 
 qint64 synchsafe(const QByteArray& b, int at) {
     qint64 v = 0;
@@ -126,19 +127,14 @@ FlacLayout read_flac_layout(SaveStream& s) {
 }
 
 void keep_flac_room(SaveStream& s, const FlacLayout& before) {
-    constexpr int PADDING = 1;
     const FlacLayout after = read_flac_layout(s);
     if (!before.valid || !after.valid || after.first_block != before.first_block ||
-        after.audio_start >= before.audio_start || after.last_type != PADDING)
+        after.audio_start >= before.audio_start || after.last_type != FLAC_PADDING)
         return;
     const qint64 extra = before.audio_start - after.audio_start;
     const qint64 length = after.last_length + extra;
     if (length > FLAC_BLOCK_MAX)
         return;
     s.replace(after.audio_start, 0, QByteArray(int(extra), '\0'));
-    QByteArray header(3, '\0');
-    header[0] = char(length >> 16);
-    header[1] = char(length >> 8);
-    header[2] = char(length);
-    s.replace(after.last_header + 1, 3, header);
+    s.replace(after.last_header + 1, 3, flac_length_bytes(length));
 }

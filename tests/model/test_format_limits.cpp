@@ -34,17 +34,9 @@ QByteArray jpeg_misleading_flac() {
     return data;
 }
 
-QByteArray be24(qint64 v) {
-    QByteArray b(3, '\0');
-    b[0] = char(v >> 16);
-    b[1] = char(v >> 8);
-    b[2] = char(v);
-    return b;
-}
-
 // A block header and body; `last` sets the last-block flag.
 QByteArray block(int type, const QByteArray& body, bool last = false) {
-    return QByteArray(1, char(type | (last ? 0x80 : 0))) + be24(body.size()) + body;
+    return QByteArray(1, char(type | (last ? 0x80 : 0))) + flac_length_bytes(body.size()) + body;
 }
 
 QByteArray streaminfo(bool last = false) {
@@ -176,11 +168,11 @@ private Q_SLOTS:
             << QByteArray("ID3\x03\0\0\0\0\0\x02\0\0", 12) + "fLaC" + streaminfo(true) + FRAME_SYNC
             << "";
         // A 20 MiB picture written with its 24-bit length cut: the chain goes on inside it.
-        const QByteArray cut_picture =
-            QByteArray(1, char(6)) + be24(0x400000) + QByteArray(0x400000 + 16, '\0') + FRAME_SYNC;
+        const QByteArray cut_picture = QByteArray(1, char(6)) + flac_length_bytes(0x400000) +
+                                       QByteArray(0x400000 + 16, '\0') + FRAME_SYNC;
         QTest::newRow("length cut short") << start + cut_picture << "a metadata block";
         QTest::newRow("length past the end")
-            << start + QByteArray(1, char(0x81)) + be24(100) + QByteArray(10, '\0')
+            << start + QByteArray(1, char(0x81)) + flac_length_bytes(100) + QByteArray(10, '\0')
             << "a metadata block";
         QTest::newRow("no last block") << start + block(1, "abc") << "the metadata ends";
         QTest::newRow("junk after the last block") << start + block(1, "abc", true) + "junk"
