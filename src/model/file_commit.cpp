@@ -442,6 +442,9 @@ CommitResult commit_save(SaveStream& s) {
     remove_leftover(path, real, st);
 
     const std::vector<Span> spans = changed_spans(s);
+    // A tag rendered again exactly as it stood: nothing to write, and no journal to make.
+    if (spans.empty() && s.size() == s.original_size())
+        return CommitResult{};
     if (!new_file_needed(s, spans)) {
         Descriptor fd(::open(real.constData(), O_WRONLY | O_CLOEXEC));
         if (fd.get() < 0)

@@ -73,6 +73,7 @@ QByteArray original_bytes() {
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Op>)
+Q_DECLARE_METATYPE(CommitKind)
 
 class TestSaveStream : public QObject {
     Q_OBJECT
@@ -137,24 +138,30 @@ private Q_SLOTS:
     // through a new file, which leaves no stray file behind and keeps the bytes exact.
     void commit_path_data() {
         QTest::addColumn<QList<Op>>("ops");
-        QTest::addColumn<bool>("new_file");
+        QTest::addColumn<CommitKind>("kind");
+        const CommitKind in_place = CommitKind::InPlace, new_file = CommitKind::Replaced;
         using O = Op;
-        QTest::newRow("one change") << QList<Op>{O{O::Write, 100, 0, "abc"}} << false;
+        QTest::newRow("one change") << QList<Op>{O{O::Write, 100, 0, "abc"}} << in_place;
         QTest::newRow("two changes close together")
-            << QList<Op>{O{O::Write, 4, 0, "size"}, O{O::Write, 900, 0, "tag"}} << false;
+            << QList<Op>{O{O::Write, 4, 0, "size"}, O{O::Write, 900, 0, "tag"}} << in_place;
         QTest::newRow("a size field and an appended tail")
             << QList<Op>{O{O::Write, 10000, 0, QByteArray(6000, 't')}, O{O::Write, 4, 0, "size"}}
-            << false;
+            << in_place;
         QTest::newRow("two changes far apart")
-            << QList<Op>{O{O::Write, 4, 0, "size"}, O{O::Write, 9000, 0, "tag"}} << true;
+            << QList<Op>{O{O::Write, 4, 0, "size"}, O{O::Write, 9000, 0, "tag"}} << new_file;
         QTest::newRow("a size field and a grown last block")
             << QList<Op>{O{O::Write, 4, 0, "size"}, O{O::Write, 9990, 0, QByteArray(100, 'g')}}
-            << true;
-        QTest::newRow("moved bytes") << QList<Op>{O{O::Insert, 10, 0, "x"}} << true;
+            << new_file;
+        // Nothing is opened for writing, and no journal made, for content that did not change.
+        QTest::newRow("the same bytes again")
+            << QList<Op>{O{O::Write, 100, 0, QByteArray(1, char(100 * 31 % 251))}}
+            << CommitKind::Unchanged;
+        QTest::newRow("moved bytes") << QList<Op>{O{O::Insert, 10, 0, "x"}} << new_file;
     }
     void commit_path() {
         QFETCH(QList<Op>, ops);
-        QFETCH(bool, new_file);
+        QFETCH(CommitKind, kind);
+        const bool new_file = kind == CommitKind::Replaced;
         fixtures::Workspace ws;
         const QString path = ws.file("subject.bin");
         QByteArray model(10000, '\0');
@@ -171,7 +178,7 @@ private Q_SLOTS:
             }
             QCOMPARE(needs_new_file(s), new_file);
             const CommitResult result = commit_save(s);
-            QCOMPARE(result.kind, new_file ? CommitKind::Replaced : CommitKind::InPlace);
+            QCOMPARE(result.kind, kind);
         }
         QCOMPARE(fixtures::read(path), model);
         struct stat after {};
