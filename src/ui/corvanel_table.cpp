@@ -5,6 +5,7 @@
 #include "ui/table_cell.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -123,14 +124,26 @@ public:
         if (item->font() != table->font() || !one_line)
             return cell_width_hint(table, row, column);
         if (margin < 0)
-            margin = cell_width_hint(table, row, column) - metrics.horizontalAdvance(text);
-        return metrics.horizontalAdvance(text) + margin;
+            margin = cell_width_hint(table, row, column) - advance(text);
+        return advance(text) + margin;
     }
 
 private:
+    // Shaping a text is the costly part, and a run refreshes many cells that hold the same
+    // artist or album.
+    int advance(const QString& text) {
+        const auto known = advances.constFind(text);
+        if (known != advances.constEnd())
+            return known.value();
+        const int width = metrics.horizontalAdvance(text);
+        advances.insert(text, width);
+        return width;
+    }
+
     const QTableWidget* table;
     QFontMetrics metrics;
     int margin = -1;
+    QHash<QString, int> advances;
 };
 } // namespace
 
