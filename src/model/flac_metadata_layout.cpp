@@ -49,9 +49,16 @@ bool lay_out_flac_comment(SaveStream& s, const QByteArray& comment_body) {
     const qint64 padding = room - kept - (4 + comment_body.size()) - 4;
     if (comments != 1 || padding < 0 || padding > FLAC_BLOCK_MAX)
         return false;
-    for (const FlacBlock& b : chain.blocks)
-        if (b.type == FLAC_PICTURE && !renders_as_it_stands(s.read_original(b.body(), b.length)))
+    // The pictures' bytes, read once: for the check, and again when a picture moves.
+    std::vector<QByteArray> pictures(chain.blocks.size());
+    for (size_t i = 0; i < chain.blocks.size(); ++i) {
+        const FlacBlock& b = chain.blocks[i];
+        if (b.type != FLAC_PICTURE)
+            continue;
+        pictures[i] = s.read_original(b.body(), b.length);
+        if (!renders_as_it_stands(pictures[i]))
             return false;
+    }
 
     std::vector<SaveStream::Piece> pieces;
     qint64 at = 0;
@@ -61,11 +68,11 @@ bool lay_out_flac_comment(SaveStream& s, const QByteArray& comment_body) {
     };
     // A block that lands elsewhere is copied, as TagLib's save would render it: the new
     // content then still only overwrites the old, and can be written in place.
-    const auto original = [&](qint64 from, qint64 length) {
+    const auto original = [&](qint64 from, qint64 length, const QByteArray& known = {}) {
         if (length <= 0)
             return;
         if (from != at)
-            return bytes(s.read_original(from, length));
+            return bytes(known.size() == length ? known : s.read_original(from, length));
         pieces.push_back(SaveStream::Piece{from, length, {}});
         at += length;
     };
@@ -86,7 +93,7 @@ bool lay_out_flac_comment(SaveStream& s, const QByteArray& comment_body) {
         if (b.type == FLAC_PICTURE && !comment_placed)
             place_comment();
         bytes(block_header(b.type, b.length, false));
-        original(b.body(), b.length);
+        original(b.body(), b.length, pictures[i]);
     }
     if (!comment_placed)
         place_comment();

@@ -2,14 +2,16 @@
 
 #include "model/write_journal.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <QFileInfo>
+#else
 #include "model/descriptor_io.h"
+
+#include <unistd.h>
 #endif
 
 namespace {
@@ -35,7 +37,12 @@ SaveStream::SaveStream(const QString& path)
         throw std::runtime_error(problem.toStdString());
     if (!_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
+#ifdef _WIN32
     _writable = QFileInfo(path).isWritable();
+#else
+    // The question QFileInfo asks, without the stat it makes first: every save asks it.
+    _writable = ::access(_encoded_path.constData(), W_OK) == 0;
+#endif
     _original_size = _size = _file.size();
     if (_size > 0)
         _pieces.push_back(Piece{0, _size, QByteArray()});
