@@ -3,6 +3,7 @@
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
 #include "model/diagnostics.h"
+#include "model/held_read.h"
 #include "model/local_names.h"
 #include "model/riff_info.h"
 #include "model/text_pool.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -179,6 +181,10 @@ void AudioFile::load() {
         // A save killed half-way is undone before the file is read; when that cannot be
         // done now, the file reads as it is and its next save says why.
         roll_back_interrupted_write(filepath);
+        // Asked before the read: a write that lands during it shows as a change later.
+        const ReadFile* held = HeldRead::file_for(filepath);
+        const FileStamp stamp =
+            held && held->is_open() ? held->stamp() : stamp_of(QFile::encodeName(filepath));
         LoadedState state;
         if (extension == ".flac") {
             _format = Format::Flac;
@@ -196,6 +202,7 @@ void AudioFile::load() {
             throw AudioFileError(QStringLiteral("Unsupported format: %1").arg(extension));
         }
         take(state);
+        _stamp = stamp;
     } catch (const AudioFileError& e) {
         throw AudioFileError(QStringLiteral("Failed to load %1: %2").arg(filename, e.text));
     } catch (const std::exception& e) {
@@ -211,6 +218,7 @@ void AudioFile::take(const LoadedState& state) {
         store(key, value);
     _other_values.squeeze();
     _comment_fallback = state.comment_fallback;
+    _raw_values = state.raw_values;
     _cover_size = state.cover_size;
     keep_cover_fingerprint(state.cover_fingerprint);
     _info = StreamInfo{state.sample_rate, state.bits_per_sample, state.length_seconds, state.codec,
@@ -260,6 +268,52 @@ QString AudioFile::get_tag(const QString& key) const {
 }
 
 void AudioFile::set_tag(const QString& key, const QString& value) {
+    set_tag_as(key, value, false);
+}
+
+void AudioFile::set_raw_tag(const QString& key, const QString& value) {
+    set_tag_as(key, value, true);
+}
+
+QString AudioFile::raw_tag(const QString& key) const {
+    const QString k = key.toLower();
+    for (const auto& [raw_key, raw] : _raw_values)
+        if (raw_key == k)
+            return raw;
+    return get_tag(k);
+}
+
+void AudioFile::keep_raw(const QString& key, const QString& raw) {
+    _raw_values.erase(std::remove_if(_raw_values.begin(), _raw_values.end(),
+                                     [&](const auto& entry) { return entry.first == key; }),
+                      _raw_values.end());
+    if (!raw.isEmpty())
+        _raw_values.emplace_back(key, raw);
+}
+
+bool AudioFile::changed_on_disk() const {
+    if (!_loaded)
+        return false;
+    // A file that is gone is no newer content to read: the save says what became of it.
+    const FileStamp now = stamp_of(QFile::encodeName(filepath));
+    return now.valid() && now != _stamp;
+}
+
+QString AudioFile::read_problem() const {
+    return file_access_problem(filepath, false);
+}
+
+void AudioFile::reload_keeping_changes() {
+    const std::vector<std::pair<QString, QString>> pending = _dirty_keys;
+    const std::optional<CoverChange> cover = _cover_change;
+    load();
+    // The pending values are in their written form already; raw keeps them as they are.
+    for (const auto& [key, value] : pending)
+        set_tag_as(key, value, true);
+    _cover_change = cover;
+}
+
+void AudioFile::set_tag_as(const QString& key, const QString& value, bool raw) {
     if (!_loaded)
         return;
     const QString k = key.toLower();
@@ -272,17 +326,28 @@ void AudioFile::set_tag(const QString& key, const QString& value) {
     }
     QString written = value; // what save puts into the file ("" removes)
     QString shown = value;   // what get_tag answers until then
+    QString stored_raw;      // raw_tag's answer where it differs from shown
     if (_format == Format::M4a && (k == "tracknumber" || k == "discnumber") && !value.isEmpty()) {
         // Stored as a 16-bit number with a zero total; anything else is ignored quietly.
+        // The raw form "n/total" is taken back as it is.
         long n = 0;
-        if (!is_whole_number(value, &n) || n < 0 || n > 65535)
+        long total = 0;
+        const bool pair = raw && value.count('/') == 1;
+        if (!is_whole_number(pair ? value.section('/', 0, 0) : value, &n) || n < 0 || n > 65535)
             return;
-        written = QString::number(n);
-        shown = n == 0 ? QString() : written;
+        if (pair &&
+            (!is_whole_number(value.section('/', 1, 1), &total) || total < 0 || total > 65535))
+            return;
+        written = total ? QStringLiteral("%1/%2").arg(n).arg(total) : QString::number(n);
+        shown = n == 0 ? QString() : QString::number(n);
+        if (total)
+            stored_raw = written;
     } else if (is_id3_format() && k == "comment" && value.isEmpty()) {
         shown = _comment_fallback; // the comment frames of other languages stay
     }
     store(k, shown);
+    if (!_raw_values.empty() || !stored_raw.isEmpty())
+        keep_raw(k, stored_raw);
     for (auto& [dirty_key, dirty_value] : _dirty_keys)
         if (dirty_key == k) {
             dirty_value = written;
@@ -343,6 +408,7 @@ void AudioFile::save_changes(int id3v2_version, std::optional<LoadedState>* writ
     }
     // What is on disk now matches memory: nothing is pending any more.
     _dirty_keys.clear();
+    _stamp = stamp_of(QFile::encodeName(filepath));
     if (_cover_change) {
         keep_cover_fingerprint(cover_fingerprint());
         _cover_size = _cover_change->data ? _cover_change->data->size() : -1;

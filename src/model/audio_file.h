@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/audio_format.h"
+#include "model/file_stamp.h"
 #include "model/riff_info.h"
 
 #include <QByteArray>
@@ -66,6 +67,20 @@ public:
     void load(); // throws AudioFileError
     QString get_tag(const QString& key) const;
     void set_tag(const QString& key, const QString& value);
+    // The value as it is stored, where that says more than get_tag (an M4A track or disc
+    // number with its total, "1/4"); otherwise get_tag. set_raw_tag writes such a form back
+    // exactly; elsewhere it is set_tag. Undo goes through these, so it restores what it found.
+    QString raw_tag(const QString& key) const;
+    void set_raw_tag(const QString& key, const QString& value);
+
+    // Whether the file on disk is no longer the one the last load or save saw: another
+    // inode, size, modification or change time. Asks the system once.
+    bool changed_on_disk() const;
+    // Reads the file again and puts the changes not yet saved back on top, so a save writes
+    // them over what another program wrote meanwhile. Throws AudioFileError like load.
+    void reload_keeping_changes();
+    // Why the file cannot be read now, in the words a failed save would use; "" when it can.
+    QString read_problem() const;
     void save(int id3v2_version = 3); // throws AudioFileError
     // `save`, then memory as `load` would read the file now. The save's check has just read
     // the new content, and that reading stands in for a new one; only content that load would
@@ -124,6 +139,8 @@ private:
     static int known_key_index(const QString& key); // -1 for keys outside the ten
     QString lookup(const QString& key) const;       // key in lower case
     void store(const QString& key, const QString& value);
+    void set_tag_as(const QString& key, const QString& value, bool raw);
+    void keep_raw(const QString& key, const QString& raw);
     void write_changes(int id3v2_version, std::optional<LoadedState>* written);
     void save_changes(int id3v2_version, std::optional<LoadedState>* written);
     void take(const LoadedState& state); // memory as `state` says the file stands
@@ -142,6 +159,10 @@ private:
     QHash<QString, QString> _other_values;
     // MP3/WAV: the first comment that is not the eng/"" one, shown once that one is removed.
     QString _comment_fallback;
+    // raw_tag's answers that differ from get_tag's; empty for nearly every file.
+    std::vector<std::pair<QString, QString>> _raw_values;
+    // What the last load or save saw on disk.
+    FileStamp _stamp;
     // Keys changed since the last load or save, with the value to write ("" removes).
     std::vector<std::pair<QString, QString>> _dirty_keys;
     std::optional<CoverChange> _cover_change;

@@ -121,7 +121,8 @@ void write_m4a_changes(MP4::Tag* tag, const PendingChanges& changes) {
         if (value.isEmpty())
             tag->removeItem(name);
         else if (is_pair_item(key))
-            tag->setItem(name, MP4::Item(value.toInt(), 0));
+            tag->setItem(name, MP4::Item(value.section('/', 0, 0).toInt(),
+                                         value.section('/', 1, 1).toInt()));
         else
             tag->setItem(name, StringList(to_tl(value)));
     }
@@ -259,8 +260,11 @@ LoadedState m4a_state(MP4::File& f) {
             const QString key = QString::fromLatin1(m.key);
             QString value;
             if (is_pair_item(key)) {
-                const int n = it->second.toIntPair().first;
-                value = n == 0 ? QString() : QString::number(n);
+                const MP4::Item::IntPair pair = it->second.toIntPair();
+                value = pair.first == 0 ? QString() : QString::number(pair.first);
+                if (pair.second != 0)
+                    out.raw_values.emplace_back(
+                        key, QStringLiteral("%1/%2").arg(pair.first).arg(pair.second));
             } else if (auto whole = texts.find(QByteArray(m.item)); whole != texts.end()) {
                 value = whole->second.front();
             } else {

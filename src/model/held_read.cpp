@@ -1,5 +1,7 @@
 #include "model/held_read.h"
 
+#include "model/file_stamp.h"
+
 #ifndef _WIN32
 #include "model/descriptor_io.h"
 
@@ -22,6 +24,7 @@ void ReadFile::close() {
     _fd = -1;
 #endif
     _size = 0;
+    _stamp = FileStamp{};
 }
 
 bool ReadFile::open(const QString& path, bool no_link) {
@@ -32,6 +35,7 @@ bool ReadFile::open(const QString& path, bool no_link) {
     if (!_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     _size = _file.size();
+    _stamp = stamp_of(QFile::encodeName(path));
     return true;
 #else
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (no_link ? O_NOFOLLOW : 0);
@@ -45,6 +49,7 @@ bool ReadFile::open(const QString& path, bool no_link) {
     }
     _fd = fd;
     _size = qint64(st.st_size);
+    _stamp = stamp_of(fd);
     return true;
 #endif
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/file_stamp.h"
+
 #include <QFile>
 #include <QString>
 
@@ -19,6 +21,8 @@ public:
     void close();
     bool is_open() const;
     qint64 size() const { return _size; }
+    // The file's stamp at the open, from the same answer.
+    const FileStamp& stamp() const { return _stamp; }
     // Up to `length` bytes from `at`: how many were read, or -1.
     qint64 read_at(qint64 at, char* data, qint64 length);
     // The same open file for readers that want a QFile; it costs one more question the first
@@ -33,6 +37,7 @@ private:
     QFile _qfile; // made on `_fd` when asked for
 #endif
     qint64 _size = 0;
+    FileStamp _stamp;
 };
 
 // One open file for all the reads of one file on this thread: while a HeldRead lives, the

@@ -15,9 +15,19 @@
 // or the names files had before a rename (a rename record).
 
 struct TagUndoFile {
-    QString filepath;                              // found again by exact path
-    std::vector<std::pair<QString, QString>> tags; // the ten file tag keys, TAG_INFO order
-    std::optional<QByteArray> cover_art;           // none: the file had no picture
+    QString filepath; // found again by exact path
+    // The values before. A snapshot (capture_tag_record) holds the ten file tag keys in
+    // TAG_INFO order as get_tag shows them; a record of a write holds only the tags the write
+    // changed, in their stored forms (raw_tag).
+    std::vector<std::pair<QString, QString>> tags;
+    // For a record of a write: what the write left in each tag of `tags`. Undo writes a tag
+    // back only where it still holds that, so a later change by anybody else stays. Empty for
+    // a snapshot, whose undo writes back every recorded value the file no longer holds.
+    std::vector<QString> after;
+    bool exact = false; // a record of a write, not a snapshot
+    // Whether the cover is part of the record: a write that left the cover alone has none.
+    bool cover_recorded = true;
+    std::optional<QByteArray> cover_art; // none: the file had no picture
     // False when the file had a picture that could not be read at capture. A failed read is
     // no answer to "which cover", so undo leaves the pictures alone rather than delete them.
     bool cover_known = true;
@@ -25,6 +35,8 @@ struct TagUndoFile {
     // only where the file's cover now differs from it, so a file whose cover the command did
     // not change keeps every picture it has.
     QByteArray cover_fingerprint;
+    // For a record of a write that changed the cover: the fingerprint it left ("" for none).
+    QByteArray cover_after_fingerprint;
 };
 
 struct RenameUndoFile {
@@ -58,6 +70,9 @@ void push_undo_record(std::vector<UndoRecord>& stack, UndoRecord record);
 // (edit/undo_restore.h), through the apply loop every many-file write goes through.
 struct RestoreResult {
     std::vector<AudioFile*> restored;
+    // "{file name}: {tag} changed since; left as it is": values another write put there
+    // after the undone one, which undo does not overwrite.
+    QStringList notes;
     std::vector<AudioFile*> failed; // read back from disk, so they hold what is written
     QStringList errors;             // "{file name}: {error text}", every one
 };
