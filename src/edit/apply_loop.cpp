@@ -24,6 +24,7 @@ namespace {
 struct Outcome {
     bool ok = false;
     QString error;
+    WrittenFile written;
 };
 
 // Everything that happens to one file, on whichever thread writes it.
@@ -31,25 +32,7 @@ Outcome treat(const FileChange& change, const ApplyOptions& options) {
     AudioFile& file = *change.file;
     Outcome outcome;
     try {
-        for (const auto& [key, value] : change.tags)
-            file.set_tag(key, value);
-        if (change.cover) {
-            if (change.cover->data && change.cover->jpeg)
-                file.set_cover_art_data(*change.cover->data, *change.cover->jpeg);
-            else
-                file.set_cover_art_data(change.cover->data);
-        }
-        if (change.extra)
-            change.extra(file);
-        if (change.write) {
-            change.write(file);
-            if (options.reload_after_save)
-                file.load();
-        } else if (options.reload_after_save) {
-            file.save_and_reload(options.id3v2_version);
-        } else {
-            file.save(options.id3v2_version);
-        }
+        outcome.written = write_change(change, options);
         outcome.ok = true;
     } catch (const std::exception& e) {
         outcome.error = QString("%1: %2").arg(file.filename, failure_text(e));
@@ -65,6 +48,9 @@ void hand_on(const FileChange& change, Outcome& outcome, const ApplyOptions& opt
     result.touched.push_back(&file);
     if (outcome.ok) {
         result.done.push_back(&file);
+        for (const QString& what : outcome.written.left_alone)
+            result.notes << QString("%1: %2 changed since; left as it is").arg(file.filename, what);
+        result.written.push_back(std::move(outcome.written));
     } else {
         result.failed.push_back(&file);
         result.errors << outcome.error;

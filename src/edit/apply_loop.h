@@ -46,6 +46,43 @@ struct FileChange {
     // A write of its own in place of the save (the RIFF INFO strip); throws like a failed
     // save. Runs on a worker thread, like `extra`.
     std::function<void(AudioFile&)> write;
+
+    // Undo's conditions: for each entry of `tags`, the value the tag must hold now to be
+    // written (what the undone write left there); a tag holding anything else was changed
+    // since and is left as it is, with a note. Empty: no condition.
+    std::vector<QString> only_if;
+    // The same for the cover: the fingerprint it must have now ("" for none).
+    std::optional<QByteArray> cover_only_if;
+    // The values are stored forms (raw_tag), set back exactly with set_raw_tag.
+    bool raw = false;
+    // For changes computed from the loaded values (the tools' previews): a file that changed
+    // on disk since it was loaded, in a tag this change sets (or in its cover, when it sets
+    // that), is not written and fails with stale_file_text(). Without it such a file is read
+    // again and the change written over it: only the tags the command changed are written
+    // and the other program's values survive.
+    bool refuse_stale = false;
+};
+
+// What one write changed in one file, in stored forms: the undo record of that file.
+struct WrittenTag {
+    QString key;
+    QString before;
+    QString after;
+};
+
+struct WrittenFile {
+    AudioFile* file = nullptr;
+    QString filepath;                       // after the write
+    std::vector<WrittenTag> tags;           // only tags whose value changed, in plan order
+    bool cover_changed = false;             // the write changed the cover
+    std::optional<QByteArray> cover_before; // none: the file had no picture
+    bool cover_before_known = true;         // false: it had one that could not be read
+    QByteArray cover_before_fingerprint;
+    QByteArray cover_after_fingerprint; // "" for none
+    // The file had changed on disk since it was loaded and was read again first.
+    bool refreshed = false;
+    // Tags (and "cover") left as they are because they changed since (undo's conditions).
+    QStringList left_alone;
 };
 
 struct ApplyOptions {
@@ -76,6 +113,10 @@ struct ApplyResult {
     QStringList errors;             // "{file name}: {error text}", in the order they arose
     // Every treated file in plan order, for the row refresh.
     std::vector<AudioFile*> touched;
+    // One per file in `done`, same order: what its write changed.
+    std::vector<WrittenFile> written;
+    // "{file name}: {what} changed since; left as it is", for undo's conditions.
+    QStringList notes;
     int planned = 0;      // files in the plan
     bool stopped = false; // `tick` stopped the run; files past `touched` were not started
     int done_count() const { return int(done.size()); }
@@ -83,6 +124,24 @@ struct ApplyResult {
 };
 
 ApplyResult apply_plan(const std::vector<FileChange>& plan, const ApplyOptions& options);
+
+// One file's change as the loop writes it, on the calling thread: tags whose planned value
+// the file already holds are left out, a file changed on disk since its load is read again
+// (or refused, with `refuse_stale`), and what the write changed comes back. Throws
+// AudioFileError (or any std::exception) like a failed save; the caller reads the file back.
+WrittenFile write_change(const FileChange& change, const ApplyOptions& options);
+
+// For a cover written outside the loop (the editor's own file): the cover as it stands
+// before the write, then, once written, what the write changed.
+WrittenFile before_cover_write(AudioFile& file);
+void after_cover_write(WrittenFile& written);
+
+// The text a refused stale file fails with.
+QString stale_file_text();
+
+// The status line after a write that found files changed on disk by another program since
+// they were loaded, and wrote only the command's own changes over them; "" when none was.
+QString changed_on_disk_note(const std::vector<WrittenFile>& written);
 
 // Reads the file again, dropping what the object holds in memory. When the file cannot be
 // read either (it is gone), the object stays as it is and a line on standard error says so.

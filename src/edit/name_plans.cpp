@@ -17,10 +17,12 @@ std::vector<NumberingEntry> numbering_entries(const std::vector<AudioFile*>& fil
 std::vector<FileChange> numbering_plan(const std::vector<NumberingEntry>& entries) {
     std::vector<FileChange> plan;
     plan.reserve(entries.size());
-    for (const NumberingEntry& entry : entries)
+    for (const NumberingEntry& entry : entries) {
         plan.emplace_back(entry.audio_file,
                           std::vector<std::pair<QString, QString>>{
                               {QStringLiteral("tracknumber"), entry.track_number}});
+        plan.back().refuse_stale = true; // the preview showed the numbers it replaces
+    }
     return plan;
 }
 
@@ -39,6 +41,7 @@ std::vector<FileChange> tags_from_names_plan(const std::vector<TagPreviewEntry>&
         if (!entry.valid)
             continue;
         FileChange change(entry.audio_file);
+        change.refuse_stale = true; // the preview showed what it replaces
         for (const auto& [name, value] : entry.tags)
             change.tags.emplace_back(placeholder_tag_key(name), value);
         plan.push_back(std::move(change));

@@ -12,6 +12,7 @@ std::vector<FileChange> group_by_file(const std::vector<TagValueChange>& changes
         if (it == slot.constEnd()) {
             it = slot.insert(change.audio_file, plan.size());
             plan.push_back({change.audio_file, {}, std::nullopt, {}});
+            plan.back().refuse_stale = true; // the values come from a preview
         }
         plan[it.value()].tags.emplace_back(change.file_tag, change.new_value);
     }

@@ -15,6 +15,11 @@ RestoreResult restore_tag_record(const UndoRecord& record,
                                  const std::vector<std::shared_ptr<AudioFile>>& loaded,
                                  int id3v2_version);
 
+// The record of what the writes in `written` changed, in their order; files whose write
+// changed nothing keep an entry without changes, so the record still names them. Cover bytes
+// that several files had are kept once.
+UndoRecord record_of_writes(const std::vector<WrittenFile>& written, const QString& description);
+
 // The plan of that restore, built against the files' state at this moment.
 std::vector<FileChange> restore_plan(const UndoRecord& record,
                                      const std::vector<std::shared_ptr<AudioFile>>& loaded);
