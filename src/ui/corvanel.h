@@ -156,6 +156,13 @@ public:
     // typed and has not saved: the fields still show it and a later save still writes it.
     void reread_current_file();
 
+    // Says in the status bar, once the command has reported, which written files had been
+    // changed on disk by another program since they were loaded.
+    void _note_files_changed_on_disk(const std::vector<WrittenFile>& written);
+    // The tags the user typed into since the editor's file was shown (file tag keys): a
+    // single-file save writes these and nothing else.
+    QSet<QString> _edited_keys;
+
     // ---- Undo (corvanel_undo.cpp) ----
     void _capture_undo_state(const std::vector<AudioFile*>& files, const QString& description);
     void _undo_rename(const UndoRecord& record);

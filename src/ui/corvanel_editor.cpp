@@ -1,5 +1,6 @@
 #include "ui/corvanel.h"
 
+#include "edit/undo_restore.h"
 #include "text/tag_vocabulary.h"
 #include "ui/cover_art_label.h"
 #include "ui/prompts.h"
@@ -177,6 +178,7 @@ void Corvanel::load_tag_editor() {
         std::cout << "Error getting cover art: " << thumb.error.toStdString() << std::endl;
     _update_cover_info(bytes);
     _unsaved_changes = false;
+    _edited_keys.clear();
 }
 
 void Corvanel::clear_tag_editor() {
@@ -210,8 +212,10 @@ void Corvanel::on_tag_changed() {
     if (!current_file)
         return;
     _unsaved_changes = true;
-    if (const TagInfoEntry* info = tag_info(name))
+    if (const TagInfoEntry* info = tag_info(name)) {
         current_file->set_tag(info->key, field->text());
+        _edited_keys.insert(info->key);
+    }
     update_current_row_in_table();
 }
 
@@ -221,23 +225,43 @@ void Corvanel::save_tags() {
         return;
     }
     AudioFile& file = *current_file;
+    bool read = false;
     try {
-        // Drop the keystroke copies first, so the undo record holds what is on disk.
+        // Asked before the read below, which would take the other program's change for the
+        // file as loaded.
+        const bool changed_on_disk = file.changed_on_disk();
+        // Drop the keystroke copies: the change below carries what the fields show.
         file.load();
-        _capture_undo_state({&file}, QString("Save %1").arg(file.filename));
+        read = true;
+        FileChange change{&file};
         for (const auto& info : TAG_INFO())
             if (QLineEdit* field = tag_inputs.value(info.name))
-                file.set_tag(info.key, field->text());
-        const int version = id3_version();
-        file.save(version);
-        file.load();
+                if (_edited_keys.contains(info.key))
+                    change.tags.emplace_back(info.key, field->text());
+        ApplyOptions options;
+        options.id3v2_version = id3_version();
+        WrittenFile written = write_change(change, options);
+        written.refreshed = changed_on_disk;
+        push_undo_record(undo_stack,
+                         record_of_writes({written}, QString("Save %1").arg(file.filename)));
         _update_row_in_table(&file);
-        statusBar()->showMessage(QString("Saved: %1 (ID3: v2.%2)").arg(file.filename).arg(version));
+        statusBar()->showMessage(
+            QString("Saved: %1 (ID3: v2.%2)").arg(file.filename).arg(options.id3v2_version));
+        if (const QString note = changed_on_disk_note({written}); !note.isEmpty()) {
+            // The fields show what the file holds now, the other program's values included.
+            load_tag_editor();
+            statusBar()->showMessage(note);
+        }
         _unsaved_changes = false;
+        _edited_keys.clear();
     } catch (const std::exception& e) {
         const QString text = failure_text(e);
         std::cerr << "Failed to save " << file.filepath.toStdString() << ": " << text.toStdString()
                   << std::endl;
+        // The record of a save that was tried stays, as a record taken before it would.
+        if (read)
+            push_undo_record(undo_stack, record_of_writes({WrittenFile{&file, file.filepath}},
+                                                          QString("Save %1").arg(file.filename)));
         // What did not reach the disk must not wait in memory for the next command that
         // writes this file; the typing stays, still unsaved, to be saved again.
         reread_current_file();

@@ -18,7 +18,8 @@ void Corvanel::keep_current_typing() {
     if (_unsaved_changes)
         for (const auto& info : TAG_INFO())
             if (const QLineEdit* field = tag_inputs.value(info.name))
-                file.set_tag(info.key, field->text());
+                if (_edited_keys.contains(info.key))
+                    file.set_tag(info.key, field->text());
     update_current_row_in_table();
 }
 

@@ -1,10 +1,13 @@
 #include "ui/corvanel.h"
 
+#include "edit/undo_restore.h"
 #include "ui/prompts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 
 ApplyResult Corvanel::run_plan(const std::vector<FileChange>& plan, const QString& undo_description,
                                bool reload_after_save) {
@@ -20,10 +23,6 @@ ApplyResult Corvanel::run_plan(const std::vector<FileChange>& plan, const QStrin
     ApplyOptions options;
     options.id3v2_version = id3_version();
     options.reload_after_save = reload_after_save;
-    if (!undo_description.isEmpty())
-        options.before = [this, &undo_description](const std::vector<AudioFile*>& files) {
-            _capture_undo_state(files, undo_description);
-        };
     // Rows are refreshed while the workers write, a few hundred at a time, so the end of a
     // big run does not stop the window for the whole table at once. Nothing moves rows
     // during a run.
@@ -77,11 +76,11 @@ ApplyResult Corvanel::run_plan(const std::vector<FileChange>& plan, const QStrin
     progress.reset();
     _plan_running = false;
 
-    if (result.stopped && options.before && !undo_stack.empty()) {
-        keep_only_files(undo_stack.back(), result.touched);
-        if (undo_stack.back().files.empty())
-            undo_stack.pop_back();
-    }
+    // The record holds what each written file's write changed, and nothing of the files
+    // that failed or were never reached: undo touches exactly what was written.
+    if (!undo_description.isEmpty() && !result.written.empty())
+        push_undo_record(undo_stack, record_of_writes(result.written, undo_description));
+    _note_files_changed_on_disk(result.written);
     refresh_pending();
     for (const int column : columns_to_refit)
         file_table->resizeColumnToContents(column);
@@ -95,4 +94,13 @@ ApplyResult Corvanel::run_plan(const std::vector<FileChange>& plan, const QStrin
                                   .arg(total)
                                   .arg(result.done_count()));
     return result;
+}
+
+void Corvanel::_note_files_changed_on_disk(const std::vector<WrittenFile>& written) {
+    const QString note = changed_on_disk_note(written);
+    if (note.isEmpty())
+        return;
+    // Each command reports its own outcome in the status bar when the run returns; the note
+    // comes after that, so it is the one that stays.
+    QTimer::singleShot(0, this, [this, note] { statusBar()->showMessage(note); });
 }

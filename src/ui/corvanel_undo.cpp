@@ -49,6 +49,11 @@ void Corvanel::undo() {
     else if (has_current(result.failed))
         reread_current_file();
     const int count = int(result.restored.size());
+    // Values written after the undone write are kept; the user is told which.
+    if (!result.notes.isEmpty())
+        prompts().information(this, "Undo",
+                              error_report("Changed again since that write, so left as they are:\n",
+                                           result.notes, false));
     if (!result.errors.isEmpty()) {
         prompts().warning(this, "Undo Error",
                           error_report(QString("Restored %1 file(s).\n\nErrors:\n").arg(count),

@@ -1,5 +1,6 @@
 #include "ui/cover_art_label.h"
 
+#include "edit/undo_restore.h"
 #include "model/cover_image.h"
 #include "model/image_file_read.h"
 #include "ui/corvanel.h"
@@ -28,9 +29,14 @@ std::vector<AudioFile*> selected_files(const Corvanel& window) {
 void CoverArtLabel::add_cover_art(const QString& image_path) {
     Corvanel& window = *main_window;
     AudioFile& file = *window.current_file;
-    // Recorded before the attempt, so the record exists also when the write fails.
-    window._capture_undo_state({&file}, QString("Add cover art to %1").arg(file.filename));
-    if (!file.add_cover_art(image_path, window.id3_version())) {
+    WrittenFile written = before_cover_write(file);
+    const bool added = file.add_cover_art(image_path, window.id3_version());
+    after_cover_write(written);
+    // Recorded also when the write failed, as a record taken before the attempt would be.
+    push_undo_record(
+        window.undo_stack,
+        record_of_writes({written}, QString("Add cover art to %1").arg(file.filename)));
+    if (!added) {
         // As on disk again, with only the typing in the editor still pending.
         window.reread_current_file();
         prompts().critical(&window, "Error", "Failed to add cover art.");
@@ -86,8 +92,13 @@ void CoverArtLabel::remove_cover_art() {
         return;
     }
     AudioFile& file = *window.current_file;
-    window._capture_undo_state({&file}, QString("Remove cover art from %1").arg(file.filename));
-    if (!file.remove_cover_art(window.id3_version())) {
+    WrittenFile written = before_cover_write(file);
+    const bool removed = file.remove_cover_art(window.id3_version());
+    after_cover_write(written);
+    push_undo_record(
+        window.undo_stack,
+        record_of_writes({written}, QString("Remove cover art from %1").arg(file.filename)));
+    if (!removed) {
         // As on disk again, with only the typing in the editor still pending.
         window.reread_current_file();
         prompts().critical(&window, "Error", "Failed to remove cover art.");

@@ -117,12 +117,14 @@ private Q_SLOTS:
         QVERIFY(f.w().clear_buttons.value("Album")->isHidden());
 
         QCOMPARE(f.w().undo_stack.back().description, QString("Batch save (4 files)"));
-        // The MP3 and the M4A carry the same cover: the record holds it once, for both.
+        // The record holds what the save changed and nothing else: the album and the comment
+        // where there was one, and no cover.
         const UndoRecord& record = f.w().undo_stack.back();
-        QVERIFY(record.files[0].cover_art && record.files[2].cover_art);
-        QCOMPARE(record.files[0].cover_art->constData(), record.files[2].cover_art->constData());
-        QCOMPARE(*record.files[1].cover_art, fixtures::read(fixtures::path("cover.png")));
-        QVERIFY(!record.files[3].cover_art);
+        for (const TagUndoFile& entry : record.files) {
+            QVERIFY(!entry.cover_recorded);
+            QCOMPARE(entry.tags.front(), (std::pair<QString, QString>("album", "Fixture Album")));
+            QCOMPARE(entry.after.front(), QString("New Album"));
+        }
         f.w().undo();
         QCOMPARE(f.status(), QString("Undo: Batch save (4 files) (4 file(s) restored)"));
         for (int i = 0; i < 4; ++i) {

@@ -106,7 +106,10 @@ private Q_SLOTS:
         QVERIFY(shows_picture(f.w()));
         QCOMPARE(f.w().cover_info_label->text(), QString("PNG  100 x 80"));
         QCOMPARE(f.w().undo_stack.back().description, QString("Add cover art to %1").arg(name));
-        QCOMPARE(f.w().undo_stack.back().files[0].tags[5].second, QString("Edited"));
+        // The record holds the cover alone: undo gives the picture back, not the title.
+        QVERIFY(f.w().undo_stack.back().files[0].tags.empty());
+        QCOMPARE(f.w().undo_stack.back().files[0].cover_recorded,
+                 before != fixtures::read(fixtures::path("cover.png")));
         QVERIFY(f.prompts.boxes().isEmpty());
 
         f.w().undo();
@@ -267,7 +270,8 @@ private Q_SLOTS:
         drop(f.w().cover_label, image);
         QCOMPARE(cover_on_disk(paths[1]), std::optional<QByteArray>());
         QCOMPARE(cover_on_disk(paths[0]), fixtures::read(fixtures::path("cover.jpg")));
-        QCOMPARE(f.w().undo_stack.size(), size_t(confirm ? 1 : 0));
+        // Nothing was written, so there is nothing to undo.
+        QCOMPARE(f.w().undo_stack.size(), size_t(0));
         if (confirm) {
             QCOMPARE(f.status(), QString("Cover art added to 0 files"));
             QCOMPARE(f.w().cover_label->text(), QString("No cover art"));

@@ -84,8 +84,11 @@ private Q_SLOTS:
         QVERIFY(!f.w()._unsaved_changes);
         QCOMPARE(f.w().undo_stack.size(), size_t(1));
         QCOMPARE(f.w().undo_stack.back().description, QString("Save a.flac"));
-        // The record holds what was on disk before, not the typed values.
-        QCOMPARE(f.w().undo_stack.back().files[0].tags[1].second, QString("Fixture Artist"));
+        // The record holds the two tags typed into, with what was on disk before and after.
+        const TagUndoFile& entry = f.w().undo_stack.back().files[0];
+        QCOMPARE(entry.tags, (std::vector<std::pair<QString, QString>>{{"artist", "Fixture Artist"},
+                                                                       {"genre", "Rock"}}));
+        QCOMPARE(entry.after, (std::vector<QString>{"  spaced  ", ""}));
     }
 
     void smart_save_by_mode() {

@@ -59,14 +59,17 @@ private Q_SLOTS:
         QCOMPARE(on_disk(paths[0], "title"), QString("Fixture Title"));
     }
 
-    // Ctrl+S without typing that fails leaves no copies of the fields waiting in memory.
-    void failed_save_without_typing_leaves_nothing_pending() {
+    // Ctrl+S without typing writes nothing, so a read-only file is no error, and no copies
+    // of the fields wait in memory.
+    void save_without_typing_leaves_nothing_pending() {
         WindowFixture f;
         const QStringList paths = f.load(copies({{"tagged.mp3", "a.mp3"}}));
+        const QByteArray before = fixtures::read(paths[0]);
         f.click_row(0);
         make_read_only(paths[0]);
         f.w().save_tags();
-        QCOMPARE(f.prompts.boxes().value(0).title, QString("Error"));
+        QVERIFY(f.prompts.boxes().isEmpty());
+        QCOMPARE(fixtures::read(paths[0]), before);
         QVERIFY(!f.w().current_file->has_unsaved_changes());
         QVERIFY(!f.w()._unsaved_changes);
     }
