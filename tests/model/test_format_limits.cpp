@@ -96,6 +96,37 @@ private Q_SLOTS:
             verify_flac_whole(path);
     }
 
+    // Every frame within the limit, the whole tag beyond it: a picture frame of the largest
+    // size an ID3v2 tag can state, beside the file's other frames. Refused with the limit
+    // named before anything is written, instead of a tag whose size wraps around.
+    void whole_id3_tag_beyond_the_limit_is_refused_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("mp3") << "tagged.mp3";
+        QTest::newRow("wav") << "tagged.wav";
+    }
+    void whole_id3_tag_beyond_the_limit_is_refused() {
+        QFETCH(QString, fixture);
+        fixtures::Workspace ws;
+        const QString path = ws.copy(fixture);
+        const QByteArray before = fixtures::read(path);
+        {
+            AudioFile f(path);
+            f.set_tag("title", "pushes the tag over");
+            f.set_cover_art_data(
+                jpeg_of_size(ID3V2_TAG_MAX - id3_picture_frame_size(0, qstrlen("image/jpeg"),
+                                                                    qstrlen("Front Cover"))));
+            try {
+                f.save(4);
+                QFAIL("the save went through");
+            } catch (const AudioFileError& e) {
+                QVERIFY2(e.text.contains("268435455") && e.text.contains("whole tag") &&
+                             e.text.contains("too large") && e.text.contains("nothing was written"),
+                         qPrintable(e.text));
+            }
+        }
+        QVERIFY(fixtures::read(path) == before);
+    }
+
     // Text has the same bound in FLAC: all fields share one block.
     void flac_text_beyond_a_block_is_refused() {
         fixtures::Workspace ws;
