@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,8 +37,17 @@ bool path_taken(const QString& path) {
 #endif
 }
 
+struct FolderNames {
+    QSet<QString> names; // folded to lower case where the folder folds case
+    bool folds_case = false;
+};
+
+QString folded(const QString& name) {
+    return name.toCaseFolded();
+}
+
 // The names in `folder` as the platform compares them; none when it cannot be listed.
-std::optional<QSet<QString>> list_names(const QString& folder) {
+std::optional<FolderNames> list_names(const QString& folder, const FoldProbe& probe) {
     if (!QFileInfo(folder).isDir())
         return std::nullopt;
     QSet<QString> names;
@@ -49,8 +60,25 @@ std::optional<QSet<QString>> list_names(const QString& folder) {
         names.insert(it.fileName());
 #endif
     }
-    return names;
+    FolderNames out;
+    out.folds_case = probe(folder, names);
+    if (out.folds_case)
+        for (const QString& name : names)
+            out.names.insert(folded(name));
+    else
+        out.names = std::move(names);
+    return out;
 }
+
+#ifndef Q_OS_WIN
+bool same_file(const QString& a, const QString& b) {
+    struct stat sa;
+    struct stat sb;
+    return ::lstat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::lstat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+#endif
 
 } // namespace
 
@@ -58,26 +86,66 @@ PathView disk_path_view() {
     return {path_taken, normalized_path_case};
 }
 
-PathView listed_path_view() {
-    auto folders = std::make_shared<QHash<QString, std::optional<QSet<QString>>>>();
-    const auto exists = [folders](const QString& path) {
-        const int cut = rename_target_path(path, QString()).size();
+bool folder_folds_case(const QString& folder, const QSet<QString>& names) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    Q_UNUSED(names);
+    return true;
+#else
+    // One name with letters is looked up in the other case: found, and as the same file,
+    // only where the folder folds case. A folder holding both forms does not. ASCII letters
+    // only: every such system folds those, not all of them fold the others alike.
+    for (const QString& name : names) {
+        const QString other = name.toUpper() != name ? name.toUpper() : name.toLower();
+        const bool ascii =
+            std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (other == name || !ascii)
+            continue;
+        if (names.contains(other))
+            return false;
+        return same_file(QDir(folder).filePath(name), QDir(folder).filePath(other));
+    }
+    return false;
+#endif
+}
+
+PathView listed_path_view(const FoldProbe& probe) {
+    auto folders = std::make_shared<QHash<QString, std::optional<FolderNames>>>();
+    const auto folder_of = [folders, probe](const QString& path, int cut) {
         const QString folder = path.left(cut);
         auto known = folders->find(folder);
         if (known == folders->end())
-            known = folders->insert(folder, list_names(cut > 0 ? folder : QStringLiteral(".")));
-        if (!known.value())
+            known =
+                folders->insert(folder, list_names(cut > 0 ? folder : QStringLiteral("."), probe));
+        return known.value();
+    };
+    const auto exists = [folder_of](const QString& path) {
+        const int cut = rename_target_path(path, QString()).size();
+        const std::optional<FolderNames> known = folder_of(path, cut);
+        if (!known)
             return path_taken(path); // unreadable folder: ask about the one name
+        const QString name = path.mid(cut);
+        if (known->folds_case)
+            return known->names.contains(folded(name));
 #ifdef Q_OS_WIN
-        return known.value()->contains(path.mid(cut).toLower());
+        return known->names.contains(name.toLower());
 #else
-        return known.value()->contains(path.mid(cut));
+        return known->names.contains(name);
 #endif
     };
-    return {exists, normalized_path_case};
+    const auto normalize = [folder_of](const QString& path) {
+        const int cut = rename_target_path(path, QString()).size();
+        const std::optional<FolderNames> known = folder_of(path, cut);
+        if (known && known->folds_case)
+            return normalized_path_case(path.left(cut)) + folded(path.mid(cut));
+        return normalized_path_case(path);
+    };
+    return {exists, normalize};
 }
 
-RenameOutcome rename_in_place(const QString& from, const QString& to) {
+namespace {
+
+RenameOutcome rename_once(const QString& from, const QString& to) {
 #ifdef Q_OS_WIN
     // Without MOVEFILE_REPLACE_EXISTING nothing is replaced; a change of letter case alone
     // is allowed.
@@ -109,6 +177,36 @@ RenameOutcome rename_in_place(const QString& from, const QString& to) {
     if (errno == EEXIST)
         return {RenameOutcome::Taken, QString()};
     return {RenameOutcome::Failed, QString::fromLocal8Bit(std::strerror(errno))};
+#endif
+}
+
+} // namespace
+
+RenameOutcome rename_in_place(const QString& from, const QString& to) {
+    const RenameOutcome direct = rename_once(from, to);
+#ifdef Q_OS_WIN
+    return direct;
+#else
+    // A folder that folds case finds `to` already there when it differs from `from` in
+    // case alone: it is the file itself, and a name of its own lets it take the new case.
+    if (direct.kind != RenameOutcome::Taken || from == to || !same_file(from, to))
+        return direct;
+    const int cut = rename_target_path(from, QString()).size();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString aside = from.left(cut) + QStringLiteral(".corvanel-rename-%1")
+                                                   .arg(QRandomGenerator::global()->generate(), 8,
+                                                        16, QLatin1Char('0'));
+        const RenameOutcome first = rename_once(from, aside);
+        if (first.kind == RenameOutcome::Taken)
+            continue;
+        if (first.kind == RenameOutcome::Failed)
+            return first;
+        const RenameOutcome second = rename_once(aside, to);
+        if (second.kind != RenameOutcome::Done)
+            rename_once(aside, from); // its own name is free: nothing took it meanwhile
+        return second;
+    }
+    return direct;
 #endif
 }
 
