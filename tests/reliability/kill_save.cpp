@@ -282,6 +282,7 @@ public:
                 ++_refusals;
             }
         }
+        _pristine_state = _state;
         return true;
     }
 
@@ -396,7 +397,7 @@ private:
         // Put the file back so the next runs test it again.
         QFile::remove(path);
         QFile::copy(QDir(_pristine).filePath(t.name), path);
-        _state[i] = 0;
+        _state[i] = _pristine_state[i];
         _digest[i] = digest(fixtures::read(path));
         return false;
     }
@@ -441,6 +442,10 @@ private:
                 .arg(f->get_tag("title").left(60))
                 .arg(old_run)
                 .arg(run);
+        if (seen < 0) // never saved: the fixture's values, refused since
+            return digest(bytes) == _digest[i] ? QString()
+                                               : QString("holds the fixture's values but not its "
+                                                         "bytes");
         QStringList mixed;
         if (f->get_tag("title") != title_of(seen, int(i)))
             mixed << "title";
@@ -513,6 +518,7 @@ private:
     std::map<QString, QByteArray> _payload;
     std::map<QString, QString> _md5;
     std::vector<int> _state;           // the run whose values each file holds
+    std::vector<int> _pristine_state;  // and the one its copy put back after a failure holds
     std::vector<QByteArray> _digest;   // and its bytes' digest as they were then
     std::map<QString, int> _leftovers; // new files of killed saves, and the run that left them
     int _rolled_back = 0;
