@@ -71,12 +71,20 @@ std::optional<FolderNames> list_names(const QString& folder, const FoldProbe& pr
 }
 
 #ifndef Q_OS_WIN
-bool same_file(const QString& a, const QString& b) {
-    struct stat sa;
-    struct stat sb;
-    return ::lstat(QFile::encodeName(a).constData(), &sa) == 0 &&
-           ::lstat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+// `name` is found in `folder` though the folder does not list it: another name in another
+// letter case. Asked this way, not by inode numbers, which some shares make up per name.
+bool found_but_not_listed(const QString& folder, const QString& name, const QSet<QString>& names) {
+    return !names.contains(name) && path_taken(QDir(folder).filePath(name));
+}
+
+bool listed(const QString& folder, const QString& name) {
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName() == name)
+            return true;
+    }
+    return false;
 }
 #endif
 
@@ -92,24 +100,26 @@ bool folder_folds_case(const QString& folder, const QSet<QString>& names) {
     Q_UNUSED(names);
     return true;
 #else
-    // One name with letters is looked up in the other case: found, and as the same file,
-    // only where the folder folds case. A folder holding both forms does not. ASCII letters
-    // only: every such system folds those, not all of them fold the others alike.
+    // One name with letters is looked up in the other case: found only where the folder
+    // folds case. A folder listing both forms does not. ASCII letters only: every such
+    // system folds those, not all of them fold the others alike.
     for (const QString& name : names) {
         const QString other = name.toUpper() != name ? name.toUpper() : name.toLower();
         const bool ascii =
             std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
         if (other == name || !ascii)
             continue;
-        if (names.contains(other))
-            return false;
-        return same_file(QDir(folder).filePath(name), QDir(folder).filePath(other));
+        return found_but_not_listed(folder, other, names);
     }
     return false;
 #endif
 }
 
-PathView listed_path_view(const FoldProbe& probe) {
+PathView listed_path_view() {
+    return listed_path_view_with(folder_folds_case);
+}
+
+PathView listed_path_view_with(const FoldProbe& probe) {
     auto folders = std::make_shared<QHash<QString, std::optional<FolderNames>>>();
     const auto folder_of = [folders, probe](const QString& path, int cut) {
         const QString folder = path.left(cut);
@@ -188,10 +198,12 @@ RenameOutcome rename_in_place(const QString& from, const QString& to) {
     return direct;
 #else
     // A folder that folds case finds `to` already there when it differs from `from` in
-    // case alone: it is the file itself, and a name of its own lets it take the new case.
-    if (direct.kind != RenameOutcome::Taken || from == to || !same_file(from, to))
-        return direct;
+    // case alone and is not listed: it is the file itself, and a name of its own lets it
+    // take the new case.
     const int cut = rename_target_path(from, QString()).size();
+    if (direct.kind != RenameOutcome::Taken || from == to || from.left(cut) != to.left(cut) ||
+        folded(from) != folded(to) || listed(from.left(cut), to.mid(cut)))
+        return direct;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString aside = from.left(cut) + QStringLiteral(".corvanel-rename-%1")
                                                    .arg(QRandomGenerator::global()->generate(), 8,

@@ -45,7 +45,8 @@ using FoldProbe = std::function<bool(const QString& folder, const QSet<QString>&
 // name that is not there costs about as much as listing a large folder. Make a new view for
 // each preview. In a folder that folds case (`probe`), a name is taken in any letter case,
 // and a change of case alone is the same path.
-PathView listed_path_view(const FoldProbe& probe = folder_folds_case);
+PathView listed_path_view_with(const FoldProbe& probe);
+PathView listed_path_view(); // listed_path_view_with(folder_folds_case)
 
 struct RenameOutcome {
     enum Kind { Done, Taken, Failed } kind = Done;
@@ -54,8 +55,9 @@ struct RenameOutcome {
 
 // Renames the file at `from` to `to` in one step, never replacing anything at `to` (Taken).
 // Where the system can refuse that itself, it does, so a name taken at the last moment is
-// safe too. Where `to` is the file itself under another letter case (a folder that folds
-// case), it goes through a temporary name, and back when the second step fails.
+// safe too. Where `to` differs in letter case alone and the folder finds it without listing
+// it (a folder that folds case: it is the file itself), the file goes through a name of its
+// own, and back when the second step is refused.
 RenameOutcome rename_in_place(const QString& from, const QString& to);
 
 // For each request in order: refuses a name that is taken ("{new name}: File already

@@ -161,7 +161,7 @@ private Q_SLOTS:
         fixtures::write(ws.file("Other.mp3"), "y");
         fixtures::write(ws.file("third.mp3"), "z");
         const PathView folding =
-            listed_path_view([](const QString&, const QSet<QString>&) { return true; });
+            listed_path_view_with([](const QString&, const QSet<QString>&) { return true; });
         QVERIFY(folding.exists(ws.file("OTHER.MP3")));
         QVERIFY(!folding.exists(ws.file("free.mp3")));
         const std::vector<RenameStatus> statuses =
@@ -178,10 +178,9 @@ private Q_SLOTS:
                  std::vector<RenameStatus>{RenameStatus::Rename});
     }
 
-    // Where the new name already leads to the file itself (its name in another case, where
-    // the folder folds case), the rename goes through a name of its own; when the last step
-    // is refused the file takes its old name back. A hard link stands in for the folded
-    // name: the second step finds the name taken, and nothing is left behind.
+    // A change of letter case alone goes through a name of its own only where the folder
+    // finds the new name without listing it. A name the folder lists (here a hard link of
+    // the very file, as a case-sensitive folder may hold) is never replaced.
     void own_file_under_the_new_name_is_never_replaced() {
         fixtures::Workspace ws;
         fixtures::write(ws.file("a.mp3"), "A");
