@@ -73,6 +73,13 @@ private Q_SLOTS:
             ID3V2_TAG_MAX - id3_picture_frame_size(0, jpeg_mime, qstrlen("Front Cover")) + 1;
         QTest::newRow("mp3, one byte over") << "tagged.mp3" << id3_over << "268435455" << false;
         QTest::newRow("wav, one byte over") << "tagged.wav" << id3_over << "268435455" << false;
+        // Every frame within the limit, the whole tag beyond it: a picture frame of the largest
+        // size an ID3v2 tag can state, beside the file's other frames. Written, its size
+        // would wrap around.
+        QTest::newRow("mp3, whole tag over")
+            << "tagged.mp3" << id3_over - 1 << "268435455" << false;
+        QTest::newRow("wav, whole tag over")
+            << "tagged.wav" << id3_over - 1 << "268435455" << false;
     }
     void oversized_picture_is_refused() {
         QFETCH(QString, fixture);
@@ -94,37 +101,6 @@ private Q_SLOTS:
         QVERIFY(fixtures::read(path) == before);
         if (fixture.endsWith(".flac"))
             verify_flac_whole(path);
-    }
-
-    // Every frame within the limit, the whole tag beyond it: a picture frame of the largest
-    // size an ID3v2 tag can state, beside the file's other frames. Refused with the limit
-    // named before anything is written, instead of a tag whose size wraps around.
-    void whole_id3_tag_beyond_the_limit_is_refused_data() {
-        QTest::addColumn<QString>("fixture");
-        QTest::newRow("mp3") << "tagged.mp3";
-        QTest::newRow("wav") << "tagged.wav";
-    }
-    void whole_id3_tag_beyond_the_limit_is_refused() {
-        QFETCH(QString, fixture);
-        fixtures::Workspace ws;
-        const QString path = ws.copy(fixture);
-        const QByteArray before = fixtures::read(path);
-        {
-            AudioFile f(path);
-            f.set_tag("title", "pushes the tag over");
-            f.set_cover_art_data(
-                jpeg_of_size(ID3V2_TAG_MAX - id3_picture_frame_size(0, qstrlen("image/jpeg"),
-                                                                    qstrlen("Front Cover"))));
-            try {
-                f.save(4);
-                QFAIL("the save went through");
-            } catch (const AudioFileError& e) {
-                QVERIFY2(e.text.contains("268435455") && e.text.contains("whole tag") &&
-                             e.text.contains("too large") && e.text.contains("nothing was written"),
-                         qPrintable(e.text));
-            }
-        }
-        QVERIFY(fixtures::read(path) == before);
     }
 
     // Text has the same bound in FLAC: all fields share one block.
