@@ -3,10 +3,10 @@
 
 #include "model/audio_file.h"
 #include "model/diagnostics.h"
+#include "model/file_replace.h"
 #include "model/local_names.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -97,10 +97,8 @@ int cli_cover(const QStringList& arguments) {
                 cli_err(QStringLiteral("%1 has no cover art").arg(file.filename));
                 return 1;
             }
-            QSaveFile out(args[2]);
-            if (!out.open(QIODevice::WriteOnly) || out.write(*data) != data->size() ||
-                !out.commit()) {
-                cli_err(QStringLiteral("cannot write %1: %2").arg(args[2], out.errorString()));
+            if (const QString why = replace_file_contents(args[2], *data); !why.isEmpty()) {
+                cli_err(QStringLiteral("cannot write %1: %2").arg(args[2], why));
                 return 1;
             }
         } else {

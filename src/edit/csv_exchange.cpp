@@ -1,6 +1,7 @@
 #include "edit/csv_exchange.h"
 
 #include "model/cover_image.h"
+#include "model/file_replace.h"
 #include "model/image_file_read.h"
 #include "text/tag_vocabulary.h"
 #include "tools/csv_codec.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 std::vector<CsvTagColumn> csv_vocabulary() {
     return TAG_INFO();
@@ -105,10 +105,8 @@ CsvExportDone write_csv_export(const CsvExportJob& job, bool replace_existing) {
     done.outcome.unreadable = job.unreadable;
 
     // Written aside and renamed over the old file, so a failed write keeps the old backup.
-    QSaveFile csv(job.csv_path);
-    if (!csv.open(QIODevice::WriteOnly) || csv.write(job.csv_bytes) != job.csv_bytes.size() ||
-        !csv.commit()) {
-        done.error = write_failure(done.outcome.csv_name, csv.errorString());
+    if (const QString why = replace_file_contents(job.csv_path, job.csv_bytes); !why.isEmpty()) {
+        done.error = write_failure(done.outcome.csv_name, why);
         return done;
     }
 
@@ -133,10 +131,8 @@ CsvExportDone write_csv_export(const CsvExportJob& job, bool replace_existing) {
             }
         }
         if (was_there && QFileInfo::exists(path)) {
-            QSaveFile image(path);
-            if (!image.open(QIODevice::WriteOnly) || image.write(bytes) != bytes.size() ||
-                !image.commit()) {
-                done.error = write_failure(name, image.errorString());
+            if (const QString why = replace_file_contents(path, bytes); !why.isEmpty()) {
+                done.error = write_failure(name, why);
                 return done;
             }
         } else {

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,8 +37,17 @@ bool path_taken(const QString& path) {
 #endif
 }
 
+struct FolderNames {
+    QSet<QString> names; // folded to lower case where the folder folds case
+    bool folds_case = false;
+};
+
+QString folded(const QString& name) {
+    return name.toCaseFolded();
+}
+
 // The names in `folder` as the platform compares them; none when it cannot be listed.
-std::optional<QSet<QString>> list_names(const QString& folder) {
+std::optional<FolderNames> list_names(const QString& folder, const FoldProbe& probe) {
     if (!QFileInfo(folder).isDir())
         return std::nullopt;
     QSet<QString> names;
@@ -49,8 +60,33 @@ std::optional<QSet<QString>> list_names(const QString& folder) {
         names.insert(it.fileName());
 #endif
     }
-    return names;
+    FolderNames out;
+    out.folds_case = probe(folder, names);
+    if (out.folds_case)
+        for (const QString& name : names)
+            out.names.insert(folded(name));
+    else
+        out.names = std::move(names);
+    return out;
 }
+
+#ifndef Q_OS_WIN
+// `name` is found in `folder` though the folder does not list it: another name in another
+// letter case. Asked this way, not by inode numbers, which some shares make up per name.
+bool found_but_not_listed(const QString& folder, const QString& name, const QSet<QString>& names) {
+    return !names.contains(name) && path_taken(QDir(folder).filePath(name));
+}
+
+bool listed(const QString& folder, const QString& name) {
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName() == name)
+            return true;
+    }
+    return false;
+}
+#endif
 
 } // namespace
 
@@ -58,26 +94,68 @@ PathView disk_path_view() {
     return {path_taken, normalized_path_case};
 }
 
+bool folder_folds_case(const QString& folder, const QSet<QString>& names) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    Q_UNUSED(names);
+    return true;
+#else
+    // One name with letters is looked up in the other case: found only where the folder
+    // folds case. A folder listing both forms does not. ASCII letters only: every such
+    // system folds those, not all of them fold the others alike.
+    for (const QString& name : names) {
+        const QString other = name.toUpper() != name ? name.toUpper() : name.toLower();
+        const bool ascii =
+            std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (other == name || !ascii)
+            continue;
+        return found_but_not_listed(folder, other, names);
+    }
+    return false;
+#endif
+}
+
 PathView listed_path_view() {
-    auto folders = std::make_shared<QHash<QString, std::optional<QSet<QString>>>>();
-    const auto exists = [folders](const QString& path) {
-        const int cut = rename_target_path(path, QString()).size();
+    return listed_path_view_with(folder_folds_case);
+}
+
+PathView listed_path_view_with(const FoldProbe& probe) {
+    auto folders = std::make_shared<QHash<QString, std::optional<FolderNames>>>();
+    const auto folder_of = [folders, probe](const QString& path, int cut) {
         const QString folder = path.left(cut);
         auto known = folders->find(folder);
         if (known == folders->end())
-            known = folders->insert(folder, list_names(cut > 0 ? folder : QStringLiteral(".")));
-        if (!known.value())
+            known =
+                folders->insert(folder, list_names(cut > 0 ? folder : QStringLiteral("."), probe));
+        return known.value();
+    };
+    const auto exists = [folder_of](const QString& path) {
+        const int cut = rename_target_path(path, QString()).size();
+        const std::optional<FolderNames> known = folder_of(path, cut);
+        if (!known)
             return path_taken(path); // unreadable folder: ask about the one name
+        const QString name = path.mid(cut);
+        if (known->folds_case)
+            return known->names.contains(folded(name));
 #ifdef Q_OS_WIN
-        return known.value()->contains(path.mid(cut).toLower());
+        return known->names.contains(name.toLower());
 #else
-        return known.value()->contains(path.mid(cut));
+        return known->names.contains(name);
 #endif
     };
-    return {exists, normalized_path_case};
+    const auto normalize = [folder_of](const QString& path) {
+        const int cut = rename_target_path(path, QString()).size();
+        const std::optional<FolderNames> known = folder_of(path, cut);
+        if (known && known->folds_case)
+            return normalized_path_case(path.left(cut)) + folded(path.mid(cut));
+        return normalized_path_case(path);
+    };
+    return {exists, normalize};
 }
 
-RenameOutcome rename_in_place(const QString& from, const QString& to) {
+namespace {
+
+RenameOutcome rename_once(const QString& from, const QString& to) {
 #ifdef Q_OS_WIN
     // Without MOVEFILE_REPLACE_EXISTING nothing is replaced; a change of letter case alone
     // is allowed.
@@ -109,6 +187,38 @@ RenameOutcome rename_in_place(const QString& from, const QString& to) {
     if (errno == EEXIST)
         return {RenameOutcome::Taken, QString()};
     return {RenameOutcome::Failed, QString::fromLocal8Bit(std::strerror(errno))};
+#endif
+}
+
+} // namespace
+
+RenameOutcome rename_in_place(const QString& from, const QString& to) {
+    const RenameOutcome direct = rename_once(from, to);
+#ifdef Q_OS_WIN
+    return direct;
+#else
+    // A folder that folds case finds `to` already there when it differs from `from` in
+    // case alone and is not listed: it is the file itself, and a name of its own lets it
+    // take the new case.
+    const int cut = rename_target_path(from, QString()).size();
+    if (direct.kind != RenameOutcome::Taken || from == to || from.left(cut) != to.left(cut) ||
+        folded(from) != folded(to) || listed(from.left(cut), to.mid(cut)))
+        return direct;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString aside = from.left(cut) + QStringLiteral(".corvanel-rename-%1")
+                                                   .arg(QRandomGenerator::global()->generate(), 8,
+                                                        16, QLatin1Char('0'));
+        const RenameOutcome first = rename_once(from, aside);
+        if (first.kind == RenameOutcome::Taken)
+            continue;
+        if (first.kind == RenameOutcome::Failed)
+            return first;
+        const RenameOutcome second = rename_once(aside, to);
+        if (second.kind != RenameOutcome::Done)
+            rename_once(aside, from); // its own name is free: nothing took it meanwhile
+        return second;
+    }
+    return direct;
 #endif
 }
 

@@ -3,8 +3,11 @@
 #include "model/audio_file.h"
 #include "tools/rename_preview.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include <optional>
 #include <vector>
@@ -32,11 +35,18 @@ struct RenameResult {
 // link too), and "the same path" is the platform's idea of it.
 PathView disk_path_view();
 
+// Whether names in `folder` are found in any letter case (a Windows or macOS share, a FAT
+// stick), asked of the folder itself: one of its `names` is looked up in another case.
+bool folder_folds_case(const QString& folder, const QSet<QString>& names);
+using FoldProbe = std::function<bool(const QString& folder, const QSet<QString>& names)>;
+
 // The same, answered from one listing of each folder asked about, taken at the first question
 // and kept by the view: a preview asks about every file on each keystroke, and looking up a
 // name that is not there costs about as much as listing a large folder. Make a new view for
-// each preview.
-PathView listed_path_view();
+// each preview. In a folder that folds case (`probe`), a name is taken in any letter case,
+// and a change of case alone is the same path.
+PathView listed_path_view_with(const FoldProbe& probe);
+PathView listed_path_view(); // listed_path_view_with(folder_folds_case)
 
 struct RenameOutcome {
     enum Kind { Done, Taken, Failed } kind = Done;
@@ -45,7 +55,9 @@ struct RenameOutcome {
 
 // Renames the file at `from` to `to` in one step, never replacing anything at `to` (Taken).
 // Where the system can refuse that itself, it does, so a name taken at the last moment is
-// safe too.
+// safe too. Where `to` differs in letter case alone and the folder finds it without listing
+// it (a folder that folds case: it is the file itself), the file goes through a name of its
+// own, and back when the second step is refused.
 RenameOutcome rename_in_place(const QString& from, const QString& to);
 
 // For each request in order: refuses a name that is taken ("{new name}: File already

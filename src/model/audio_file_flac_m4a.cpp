@@ -5,6 +5,7 @@
 #include "model/file_commit.h"
 #include "model/flac_metadata_layout.h"
 #include "model/format_limits.h"
+#include "model/mp4_fragments.h"
 #include "model/mp4_text_items.h"
 #include "model/read_stream.h"
 #include "model/save_check.h"
@@ -301,7 +302,10 @@ void save_m4a(const QString& path, const PendingChanges& changes,
         if (!f.save())
             throw AudioFileError(QStringLiteral("could not write the tags to %1").arg(path));
     }
-    if (needs_new_file(stream))
+    const bool fragmented = is_fragmented_mp4(stream);
+    if (fragmented && stream.moves_original())
+        throw AudioFileError(QString::fromLatin1(FRAGMENTED_MP4_CANNOT_GROW));
+    if (needs_new_file(stream) && !fragmented)
         leave_mp4_room(stream);
     commit_checked(stream, AudioFormat::M4a, written);
 }

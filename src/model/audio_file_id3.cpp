@@ -100,6 +100,23 @@ void prepare_for_version(ID3v2::Tag& tag, int id3v2_version) {
         join_multi_strings_for_v23(tag);
 }
 
+// The tag TagLib is about to write must fit its 28-bit size, which TagLib would cut short.
+// Rendering it to measure costs a copy of every frame, so that is done only when a generous
+// bound says it might not fit: the tag as it was (its text may double on the way to ID3v2.3's
+// UTF-16), plus every new value at its widest, plus the new picture.
+void check_id3_tag_size(const ID3v2::Tag& tag, int id3v2_version, qint64 old_tag_size,
+                        const PendingChanges& changes) {
+    qint64 bound = 2 * old_tag_size + (qint64(1) << 20) + 4096; // TagLib pads by 1 MiB at most
+    for (const auto& [key, value] : changes.tags)
+        bound += ID3V2_FRAME_HEADER + 16 + 3 * qint64(value.size());
+    if (changes.cover && changes.cover->data)
+        bound +=
+            id3_picture_frame_size(changes.cover->data->size(),
+                                   qstrlen(cover_mime(changes.cover->jpeg)), qstrlen(FRONT_COVER));
+    if (bound > ID3V2_TAG_MAX)
+        check_id3_tag_fits(qint64(tag.render(tl_version(id3v2_version)).size()) - 10);
+}
+
 LoadedState read_id3_state(ID3v2::Tag* tag) {
     LoadedState out;
     if (tag)
@@ -255,6 +272,7 @@ void save_mp3(const QString& path, const PendingChanges& changes, int id3v2_vers
         check_opened(f, path, "MP3", true);
         apply_id3_changes(*f.ID3v2Tag(true), changes);
         prepare_for_version(*f.ID3v2Tag(), id3v2_version);
+        check_id3_tag_size(*f.ID3v2Tag(), id3v2_version, before.size, changes);
         // Only the ID3v2 tag is written: an ID3v1 or APE tag stays as it is.
         if (!f.save(MPEG::File::ID3v2, File::StripNone, tl_version(id3v2_version),
                     File::DoNotDuplicate))
@@ -306,8 +324,11 @@ void save_wav(const QString& path, const PendingChanges& changes, int id3v2_vers
         ID3v2::Tag* tag = f.ID3v2Tag();
         apply_id3_changes(*tag, changes);
         prepare_for_version(*tag, id3v2_version);
-        if (!tag->isEmpty())
-            rendered = from_tl(tag->render(tl_version(id3v2_version)));
+        if (!tag->isEmpty()) {
+            const ByteVector bytes = tag->render(tl_version(id3v2_version));
+            check_id3_tag_fits(qint64(bytes.size()) - 10);
+            rendered = from_tl(bytes);
+        }
     }
     write_wav_id3_chunk(path, rendered, written);
 }

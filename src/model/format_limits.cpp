@@ -38,3 +38,8 @@ void check_id3_picture_fits(qint64 frame_size) {
     if (frame_size > ID3V2_TAG_MAX)
         refuse("picture", "an ID3v2 tag", frame_size, ID3V2_TAG_MAX);
 }
+
+void check_id3_tag_fits(qint64 body_size) {
+    if (body_size > ID3V2_TAG_MAX)
+        refuse("whole tag", "an ID3v2 tag", body_size, ID3V2_TAG_MAX);
+}

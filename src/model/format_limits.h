@@ -20,3 +20,5 @@ qint64 id3_picture_frame_size(qint64 data_size, qint64 mime_size, qint64 descrip
 void check_flac_picture_fits(qint64 block_size);
 void check_flac_comment_fits(qint64 block_size);
 void check_id3_picture_fits(qint64 frame_size);
+// `body_size`: the rendered tag's bytes after its header (frames and padding).
+void check_id3_tag_fits(qint64 body_size);

@@ -1,5 +1,6 @@
 #include "model/riff_info.h"
 
+#include "model/audio_file.h"
 #include "model/file_commit.h"
 #include "model/held_read.h"
 #include "model/save_check.h"
@@ -42,6 +43,30 @@ bool readable_chunk_name(const QByteArray& id) {
     return true;
 }
 
+// Readers take the first ID3 chunk and pass over the others, and a save writes one: a later
+// chunk that holds another tag would go with its frames, unseen. Copies of the first go.
+void refuse_different_id3_chunks(SaveStream& stream, const RiffLayout& layout,
+                                 const std::vector<size_t>& tag_chunks) {
+    const RiffChunk& first = layout.chunks[tag_chunks.front()];
+    const qint64 length = first.end - first.offset;
+    for (size_t k = 1; k < tag_chunks.size(); ++k) {
+        const RiffChunk& other = layout.chunks[tag_chunks[k]];
+        bool same = other.size == first.size && other.end - other.offset == length;
+        constexpr qint64 BLOCK = 1 << 20;
+        for (qint64 at = 8; same && at < length; at += BLOCK) {
+            const qint64 n = std::min(BLOCK, length - at);
+            same = stream.read_original(first.offset + at, n) ==
+                   stream.read_original(other.offset + at, n);
+        }
+        if (!same)
+            throw AudioFileError(
+                QStringLiteral("the file holds two different ID3 tags (chunks \"%1\" and \"%2\"); "
+                               "readers show only the first, and a save would drop the other "
+                               "with its frames; nothing was written")
+                    .arg(QString::fromLatin1(first.id), QString::fromLatin1(other.id)));
+    }
+}
+
 } // namespace
 
 bool RiffLayout::has_info() const {
@@ -81,6 +106,10 @@ RiffLayout read_riff_layout(const QString& path) {
         c.size = le32(header.constData() + 4);
         c.offset = pos;
         c.end = std::min<qint64>(pos + 8 + qint64(c.size) + (c.size & 1), layout.file_size);
+        if (c.id == QByteArray(4, '\0')) {
+            layout.tail = pos;
+            break;
+        }
         c.info_list = c.id == "LIST" && pos + 12 <= c.end && f.read(4) == "INFO";
         layout.chunks.push_back(c);
         pos = c.end;
@@ -98,7 +127,8 @@ QByteArray make_riff_chunk(const QByteArray& id, const QByteArray& data) {
 void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
                          const std::vector<bool>& keep, const std::optional<QByteArray>& append,
                          std::optional<LoadedState>* written) {
-    qint64 new_size = 12 + (append ? append->size() : 0);
+    const qint64 tail_size = layout.has_tail() ? layout.file_size - layout.tail : 0;
+    qint64 new_size = 12 + (append ? append->size() : 0) + tail_size;
     for (size_t i = 0; i < layout.chunks.size(); ++i)
         if (keep[i])
             new_size += layout.chunks[i].end - layout.chunks[i].offset;
@@ -127,6 +157,8 @@ void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
     }
     if (append && append_at == layout.chunks.size())
         pieces.push_back({-1, 0, *append});
+    if (layout.has_tail())
+        pieces.push_back({layout.tail, tail_size, QByteArray()});
     // Chunks that keep their offsets (INFO lists at the end going, say) are not copied:
     // the commit then writes the header and cuts the end.
     stream.rebuild(std::move(pieces));
@@ -154,6 +186,8 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag,
             tag_chunks.push_back(i);
         info = info || layout.chunks[i].info_list;
     }
+    if (tag_chunks.size() > 1)
+        refuse_different_id3_chunks(stream, layout, tag_chunks);
     bool readable_before = true;
     for (size_t i = 0; !tag_chunks.empty() && i < tag_chunks.front(); ++i)
         readable_before = readable_before && readable_chunk_name(layout.chunks[i].id);
@@ -184,6 +218,7 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag,
     if (tail == layout.chunks.size()) // nothing to replace: append, if the file ends cleanly
         in_place = in_place && tail > 0 && !layout.chunks.back().truncated() &&
                    layout.chunks.back().end == layout.file_size;
+    in_place = in_place && !layout.has_tail(); // the tag goes before the tail, which stays
     if (in_place && tail > 0) {
         const qint64 at =
             tail < layout.chunks.size() ? layout.chunks[tail].offset : layout.file_size;

@@ -13,7 +13,10 @@
 enum class RiffStripResult { Stripped, Unchanged, Failed };
 
 // Chunk layout of a RIFF/WAVE file, read from chunk headers only. The declared RIFF size is
-// never trusted: the walk runs to the physical end of the file.
+// never trusted (TagLib finds its tag past it too): the walk runs towards the physical end of
+// the file, but stops at a chunk whose name is four zero bytes, as in a file allocated ahead
+// or an over-4 GiB file whose sizes wrapped. Zeros are no chunk, and walking them eight bytes
+// at a time took minutes and gigabytes. What lies from there on is the tail, kept as it is.
 struct RiffChunk {
     QByteArray id;          // four bytes, exact case
     quint32 size = 0;       // as declared in the header
@@ -27,6 +30,8 @@ struct RiffLayout {
     bool is_wave = false; // "RIFF" .... "WAVE"
     qint64 file_size = 0;
     std::vector<RiffChunk> chunks;
+    qint64 tail = -1; // start of the bytes after the walk, kept as they are; -1: none
+    bool has_tail() const { return tail >= 0; }
     bool has_info() const;
 };
 

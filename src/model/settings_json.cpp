@@ -1,10 +1,11 @@
 #include "model/settings_json.h"
 
+#include "model/file_replace.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -63,19 +64,8 @@ QByteArray settings_json(const QStringList& tag_order) {
 
 QString write_settings_file(const QString& path, const QStringList& tag_order) {
     const QByteArray bytes = settings_json(tag_order);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    // Flushed and checked before the commit: Qt 5 commits a file whose buffered bytes failed
-    // to reach the disk, and names the failure only as "Unknown error".
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = qt_error_string(errno);
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return QString();
+    // Not through QSaveFile: Qt 5 renames a file over the old one even when its sync failed.
+    return replace_file_contents(path, bytes);
 }
 
 SettingsRead parse_settings(const QByteArray& bytes) {

@@ -92,10 +92,40 @@ int line_of_offset(const QByteArray& bytes, qint64 offset) {
     return line;
 }
 
+// Qt's UTF-16 decoder passes a surrogate without its partner through, which UTF-8 cannot hold.
+bool whole_surrogate_pairs(const QString& text) {
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CsvTable parse_csv(const QByteArray& bytes) {
     CsvTable table;
+    // Spreadsheet programs save "Unicode text" as UTF-16 with its byte-order mark (FF FE or
+    // FE FF, neither of which UTF-8 text can start with): read as the same text in UTF-8.
+    const bool little = bytes.startsWith("\xFF\xFE");
+    if (little || bytes.startsWith("\xFE\xFF")) {
+        if (bytes.size() % 2) {
+            table.error = QStringLiteral("the file is UTF-16 text cut short (an odd number of "
+                                         "bytes)");
+            return table;
+        }
+        QTextCodec::ConverterState decoding(QTextCodec::IgnoreHeader);
+        const QString text = QTextCodec::codecForMib(little ? 1014 : 1013)
+                                 ->toUnicode(bytes.constData() + 2, bytes.size() - 2, &decoding);
+        if (decoding.invalidChars > 0 || !whole_surrogate_pairs(text)) {
+            table.error = QStringLiteral("the file is not valid UTF-16 text");
+            return table;
+        }
+        // With a mark of its own, so that only this one is taken for the mark.
+        return parse_csv(CSV_BOM + text.toUtf8());
+    }
     const qint64 start = bytes.startsWith(CSV_BOM) ? CSV_BOM.size() : 0;
     if (const void* nul = std::memchr(bytes.constData(), 0, size_t(bytes.size()))) {
         const qint64 at = static_cast<const char*>(nul) - bytes.constData();

@@ -24,7 +24,8 @@ struct CsvTable {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Reads a whole CSV file's bytes: UTF-8 with or without the byte-order mark; CR LF and lone
+// Reads a whole CSV file's bytes: UTF-8 with or without the byte-order mark, or UTF-16 (either
+// byte order) with its byte-order mark; CR LF and lone
 // CR become LF everywhere, also inside quoted fields. Text that is not UTF-8, a NUL byte
 // (binary data) or a quoted field still open at the end of the data is an error, never a
 // partial table: taking the rest of the file into one cell would silently drop every row

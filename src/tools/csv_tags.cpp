@@ -229,6 +229,33 @@ QString find_image(const QDir& dir, const QString& base) {
 
 } // namespace
 
+namespace {
+
+// Several rows for one file (a line copied, two backups joined) leave no way to tell which
+// one the user meant: none of them is imported, and each is reported before anything is
+// written, after the rows skipped for other reasons.
+void drop_rows_of_one_file(CsvImportPlan& plan) {
+    QHash<int, int> rows_per_file;
+    for (const CsvImportRow& row : plan.matched)
+        ++rows_per_file[row.index];
+    if (rows_per_file.size() == int(plan.matched.size()))
+        return;
+    std::vector<CsvImportRow> kept;
+    kept.reserve(plan.matched.size());
+    for (CsvImportRow& row : plan.matched) {
+        const int rows = rows_per_file.value(row.index);
+        if (rows > 1)
+            plan.skipped << QString("No.%1: \"%2\" has %3 rows; none of them is imported")
+                                .arg(row.no, row.filename)
+                                .arg(rows);
+        else
+            kept.push_back(std::move(row));
+    }
+    plan.matched = std::move(kept);
+}
+
+} // namespace
+
 CsvImportPlan plan_csv_import(const CsvTable& table, const QStringList& loaded_names,
                               const std::vector<CsvTagColumn>& vocabulary,
                               const QString& csv_path) {
@@ -301,6 +328,7 @@ CsvImportPlan plan_csv_import(const CsvTable& table, const QStringList& loaded_n
         }
         plan.matched.push_back(std::move(match));
     }
+    drop_rows_of_one_file(plan);
     return plan;
 }
 

@@ -118,7 +118,8 @@ struct CsvImportPlan {
 };
 
 // Matches the rows of `table` (header first) to the loaded files by "No" and exact file
-// name. Cover images are looked for beside `csv_path`.
+// name. Cover images are looked for beside `csv_path`. The rows of a file named by more than
+// one row are all skipped.
 CsvImportPlan plan_csv_import(const CsvTable& table, const QStringList& loaded_names,
                               const std::vector<CsvTagColumn>& vocabulary, const QString& csv_path);
 

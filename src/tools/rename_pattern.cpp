@@ -140,6 +140,10 @@ QString generate_filename(const std::function<QString(const QString& key)>& tag,
             value = number_rule(value, zero_pad);
         text.replace(p.placeholder, value);
     }
-    text = trim_name_ends(replace_forbidden_chars(text));
-    return fit_name_length(text, extension, limit) + extension;
+    text = fit_name_length(trim_name_ends(replace_forbidden_chars(text)), extension, limit);
+    // Values of full stops and spaces alone ("...", " ") leave nothing of the name: the file
+    // would be called by its extension alone, hidden, and every such file by the same name.
+    if (text.isEmpty())
+        text = QStringLiteral("_");
+    return text + extension;
 }

@@ -48,8 +48,8 @@ QString trim_name_ends(const QString& text);
 QString fit_name_length(const QString& text, const QString& extension, NameLimit limit);
 
 // The new name of a file whose tags `tag` answers (by file tag key), or "" when a placeholder
-// the pattern uses has no value. `pattern` is already trimmed; `extension` is lower case with
-// its dot.
+// the pattern uses has no value. A name that trimming leaves empty becomes "_". `pattern` is
+// already trimmed; `extension` is lower case with its dot.
 QString generate_filename(const std::function<QString(const QString& key)>& tag,
                           const QString& extension, const QString& pattern, bool zero_pad,
                           NameLimit limit = platform_name_limit());

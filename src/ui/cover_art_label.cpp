@@ -1,5 +1,6 @@
 #include "ui/cover_art_label.h"
 
+#include "model/file_replace.h"
 #include "tools/cover_files.h"
 #include "ui/corvanel.h"
 #include "ui/prompts.h"
@@ -7,7 +8,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
@@ -130,13 +130,11 @@ void CoverArtLabel::save_cover_art() {
                                                   "Images (*.png *.jpg *.jpeg);;All Files (*.*)");
     if (path.isEmpty())
         return;
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.flush()) {
-        prompts().critical(&window, "Error",
-                           QString("Failed to save cover art: %1").arg(out.errorString()));
+    // Through a new file: a full disk must not leave an image of that name emptied.
+    if (const QString why = replace_file_contents(path, *bytes); !why.isEmpty()) {
+        prompts().critical(&window, "Error", QString("Failed to save cover art: %1").arg(why));
         return;
     }
-    out.close();
     window.statusBar()->showMessage(
         QString("Cover art saved to %1").arg(QFileInfo(path).fileName()));
 }

@@ -30,6 +30,8 @@ $FF -i untagged.wav -c copy -rf64 always rf64.wav
 # ffmpeg's WAV muxer writes no ID3 chunk, so wrap the ID3v2.3 tag it writes for MP3 into one:
 # tagged.wav has "fmt ", a LIST/INFO, "data" and "id3 "; upper_id3.wav keeps its tag in "ID3 ".
 $FF -i untagged.mp3 -c copy -id3v2_version 3 "${TAGS[@]}" /tmp/corvanel_tag_source.mp3
+$FF -i untagged.mp3 -c copy -id3v2_version 3 -metadata title="Second Tag Title" \
+    -metadata TXXX_SECOND="only in the second tag" /tmp/corvanel_second_tag.mp3
 python3 - <<'PY'
 import struct
 src = open('/tmp/corvanel_tag_source.mp3', 'rb').read()
@@ -43,7 +45,14 @@ def riff(body):
     return b'RIFF' + struct.pack('<I', len(body) + 4) + b'WAVE' + body
 open('tagged.wav', 'wb').write(riff(wav[12:] + chunk(b'id3 ', tag)))
 open('upper_id3.wav', 'wb').write(riff(plain[12:] + chunk(b'ID3 ', tag)))
+# Two tags, "ID3 " first (the one readers take) and a second "id3 " whose frames only it holds.
+second = open('/tmp/corvanel_second_tag.mp3', 'rb').read()
+second = second[:10 + sum((second[6 + i] & 0x7F) << (7 * (3 - i)) for i in range(4))]
+open('double_id3.wav', 'wb').write(riff(plain[12:] + chunk(b'ID3 ', tag) + chunk(b'id3 ', second)))
+# A recording made into a file allocated ahead: zeros after the last chunk, outside the RIFF size.
+open('zero_tail.wav', 'wb').write(riff(wav[12:] + chunk(b'id3 ', tag)) + bytes(4096))
 PY
+rm -f /tmp/corvanel_second_tag.mp3
 rm -f /tmp/corvanel_tag_source.mp3
 
 # FLAC: bare and tagged with a cover.
@@ -58,6 +67,12 @@ $FF -i untagged.m4a -i cover.jpg -map 0 -map 1 -c copy "${TAGS[@]}" \
 $FF $SINE -ac 1 -ar 44100 -c:a alac "${TAGS[@]}" alac.m4a
 # The same AAC file with its index in front of the audio, as streaming-ready files have it.
 $FF -i aac.m4a -map 0 -c copy -movflags +faststart faststart.m4a
+# Fragmented, as made for streaming: an empty index in front, then three fragments ("moof" with
+# their own data offsets, "mdat") and a fragment index ("mfra") at the end. The long title and
+# artist leave room for shorter ones in place.
+$FF $SINE -ac 1 -ar 44100 -c:a aac -b:a 64k -metadata title="$(printf 'Fragmented title %.0s' {1..12})" \
+    -metadata artist="$(printf 'Fragmented artist %.0s' {1..8})" \
+    -movflags frag_keyframe+empty_moov -frag_duration 100000 fragmented.m4a
 # An MP4 audio stream that is neither AAC nor ALAC, for the codec name taken from the file.
 $FF $SINE -ac 1 -ar 48000 -c:a libopus -b:a 16k -f mp4 opus.m4a
 

@@ -2,6 +2,7 @@
 // import hands to the apply loop.
 #include "edit/csv_exchange.h"
 #include "fixtures.h"
+#include "model/file_replace.h"
 
 #include "text/tag_vocabulary.h"
 #include "tools/csv_codec.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 #include <taglib/flacfile.h>
@@ -203,6 +205,49 @@ private Q_SLOTS:
                                                     ws.file("missing/folder/out.csv"));
         const CsvExportDone done = write_csv_export(job, false);
         QVERIFY(done.error.startsWith("out.csv: "));
+    }
+
+    // A full disk, or a share that reports its refusal only at the sync or the close: the
+    // backup that was there stays whole, the message names the cause, no new file is left.
+    void failed_export_keeps_the_old_backup_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("write, disk full")
+            << int(ReplaceStep::Write) << ENOSPC << "No space left on device";
+        QTest::newRow("sync, disk full")
+            << int(ReplaceStep::Sync) << ENOSPC << "No space left on device";
+        QTest::newRow("close, input/output error")
+            << int(ReplaceStep::Close) << EIO << "Input/output error";
+    }
+    void failed_export_keeps_the_old_backup() {
+        QFETCH(int, step);
+        QFETCH(int, error);
+        QFETCH(QString, cause);
+        fixtures::Workspace ws;
+        const Loaded loaded = open_copies(ws, {"tagged.mp3>a.mp3"});
+        const QString csv = ws.file("backup.csv");
+        const QByteArray old = "No,Filename,Title\r\n1,a.mp3,An older title\r\n";
+        fixtures::write(csv, old);
+        const CsvExportJob job = prepare_csv_export(loaded.files, default_tag_order(), csv);
+        fail_file_replacement_for_tests(ReplaceStep(step), error);
+        const CsvExportDone done = write_csv_export(job, true);
+        fail_file_replacement_for_tests(ReplaceStep::None, 0);
+        QCOMPARE(done.error, "backup.csv: " + cause);
+        QCOMPARE(fixtures::read(csv), old);
+        QCOMPARE(QDir(ws.root()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"a.mp3", "backup.csv"}));
+        // And once the disk takes it, the backup is replaced whole, keeping its permissions.
+        QVERIFY(QFile::setPermissions(csv, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadGroup));
+        QVERIFY(write_csv_export(job, true).error.isEmpty());
+        QCOMPARE(fixtures::read(csv), job.csv_bytes);
+        const QFileDevice::Permissions mode =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(csv) & mode,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     }
 
     // Only a cover that differs becomes a cover change; the rest leave every picture alone.

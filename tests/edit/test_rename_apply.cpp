@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -149,6 +150,47 @@ private Q_SLOTS:
         fixtures::write(ws.file("late.mp3"), "x");
         QVERIFY(!listed.exists(ws.file("late.mp3")));
         QVERIFY(listed_path_view().exists(ws.file("late.mp3")));
+    }
+
+    // In a folder that folds case (a Windows share, a FAT stick) a name is taken in any
+    // letter case: the preview shows the clash with a name taken in another case, and a
+    // change of case alone as a rename of the file itself.
+    void folded_case_in_the_preview() {
+        fixtures::Workspace ws;
+        fixtures::write(ws.file("song.mp3"), "x");
+        fixtures::write(ws.file("Other.mp3"), "y");
+        fixtures::write(ws.file("third.mp3"), "z");
+        const PathView folding =
+            listed_path_view_with([](const QString&, const QSet<QString>&) { return true; });
+        QVERIFY(folding.exists(ws.file("OTHER.MP3")));
+        QVERIFY(!folding.exists(ws.file("free.mp3")));
+        const std::vector<RenameStatus> statuses =
+            rename_statuses({{ws.file("song.mp3"), "song.mp3", "Song.mp3"},
+                             {ws.file("third.mp3"), "third.mp3", "other.mp3"}},
+                            folding);
+        QCOMPARE(statuses,
+                 (std::vector<RenameStatus>{RenameStatus::Rename, RenameStatus::Conflict}));
+        // This folder keeps case apart, as the folder itself answers.
+        QVERIFY(!folder_folds_case(ws.root(), {"song.mp3", "Other.mp3", "third.mp3"}));
+        const PathView real = listed_path_view();
+        QVERIFY(!real.exists(ws.file("OTHER.MP3")));
+        QCOMPARE(rename_statuses({{ws.file("third.mp3"), "third.mp3", "other.mp3"}}, real),
+                 std::vector<RenameStatus>{RenameStatus::Rename});
+    }
+
+    // A change of letter case alone goes through a name of its own only where the folder
+    // finds the new name without listing it. A name the folder lists (here a hard link of
+    // the very file, as a case-sensitive folder may hold) is never replaced.
+    void own_file_under_the_new_name_is_never_replaced() {
+        fixtures::Workspace ws;
+        fixtures::write(ws.file("a.mp3"), "A");
+        QCOMPARE(::link(QFile::encodeName(ws.file("a.mp3")).constData(),
+                        QFile::encodeName(ws.file("A.mp3")).constData()),
+                 0);
+        QCOMPARE(rename_in_place(ws.file("a.mp3"), ws.file("A.mp3")).kind, RenameOutcome::Taken);
+        QCOMPARE(QDir(ws.root()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"A.mp3", "a.mp3"}));
+        QCOMPARE(fixtures::read(ws.file("a.mp3")), QByteArray("A"));
     }
 };
 

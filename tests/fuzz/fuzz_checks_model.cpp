@@ -33,7 +33,8 @@ QList<QByteArray> chunk_ids(const RiffLayout& layout) {
     return ids;
 }
 
-// Chunks follow one another from offset 12 without gaps, each inside the file.
+// Chunks follow one another from offset 12 without gaps, each inside the file, and a tail
+// follows the last of them.
 QString layout_problem(const RiffLayout& layout) {
     qint64 at = 12;
     for (const RiffChunk& c : layout.chunks) {
@@ -45,6 +46,9 @@ QString layout_problem(const RiffLayout& layout) {
                 .arg(layout.file_size);
         at = c.end;
     }
+    // The walk stops only at the end, at fewer than eight bytes, or at a zero chunk name.
+    if (layout.has_tail() && (layout.tail != at || layout.tail >= layout.file_size))
+        return QStringLiteral("a tail at %1 after chunks ending at %2").arg(layout.tail).arg(at);
     return QString();
 }
 
@@ -74,7 +78,19 @@ QString riff(const QByteArray& input) {
         // The tag always ends up as the one ID3 chunk, and the INFO lists stay gone.
         const QByteArray tag = QByteArrayLiteral("ID3\x03\0\0\0\0\0\x05"
                                                  "abcde");
-        write_wav_id3_chunk(path, tag);
+        // Refused (two different ID3 tags, say): the file stays as it was.
+        QFile file(path);
+        const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.close();
+        try {
+            write_wav_id3_chunk(path, tag);
+        } catch (const std::exception& e) {
+            QFile after(path);
+            if (!after.open(QIODevice::ReadOnly) || after.readAll() != before)
+                return QStringLiteral("a refused ID3 write changed the file: ") +
+                       QString::fromUtf8(e.what());
+            throw;
+        }
         const RiffLayout tagged = read_riff_layout(path);
         if (const QString problem = layout_problem(tagged); !problem.isEmpty())
             return QStringLiteral("after the ID3 write: ") + problem;

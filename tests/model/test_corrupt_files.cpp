@@ -18,9 +18,9 @@ class CorruptFilesTest : public QObject {
 private Q_SLOTS:
     void every_damaged_copy_loads_or_says_why_data() {
         QTest::addColumn<QString>("fixture");
-        for (const char* f :
-             {"tagged.mp3", "tagged_v24.mp3", "id3v1.mp3", "tagged.wav", "info.wav", "tagged.flac",
-              "untagged.flac", "aac.m4a", "alac.m4a", "untagged.m4a"})
+        for (const char* f : {"tagged.mp3", "tagged_v24.mp3", "id3v1.mp3", "tagged.wav", "info.wav",
+                              "tagged.flac", "untagged.flac", "aac.m4a", "alac.m4a", "untagged.m4a",
+                              "fragmented.m4a", "double_id3.wav", "zero_tail.wav"})
             QTest::newRow(f) << f;
     }
     void every_damaged_copy_loads_or_says_why() {

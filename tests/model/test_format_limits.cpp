@@ -73,6 +73,13 @@ private Q_SLOTS:
             ID3V2_TAG_MAX - id3_picture_frame_size(0, jpeg_mime, qstrlen("Front Cover")) + 1;
         QTest::newRow("mp3, one byte over") << "tagged.mp3" << id3_over << "268435455" << false;
         QTest::newRow("wav, one byte over") << "tagged.wav" << id3_over << "268435455" << false;
+        // Every frame within the limit, the whole tag beyond it: a picture frame of the largest
+        // size an ID3v2 tag can state, beside the file's other frames. Written, its size
+        // would wrap around.
+        QTest::newRow("mp3, whole tag over")
+            << "tagged.mp3" << id3_over - 1 << "268435455" << false;
+        QTest::newRow("wav, whole tag over")
+            << "tagged.wav" << id3_over - 1 << "268435455" << false;
     }
     void oversized_picture_is_refused() {
         QFETCH(QString, fixture);

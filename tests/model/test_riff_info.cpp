@@ -3,6 +3,7 @@
 #include "file_probe.h"
 #include "fixtures.h"
 #include "model/audio_file.h"
+#include "model/riff_info.h"
 
 #include <QtTest>
 
@@ -65,6 +66,15 @@ private Q_SLOTS:
         QTest::newRow("INFO after the declared end")
             << riff(FMT + DATA) + INFO << true << riff(FMT + DATA);
 
+        // Zeros where a chunk would start end the walk; they stay behind the chunks kept.
+        const QByteArray zeros(64, '\0');
+        QTest::newRow("zeros after the last chunk stay")
+            << riff(FMT + INFO + DATA) + zeros << true << riff(FMT + DATA + zeros);
+        QTest::newRow("zeros inside the RIFF size stay")
+            << riff(FMT + INFO + DATA + zeros) << true << riff(FMT + DATA + zeros);
+        QTest::newRow("INFO after the zeros is not walked to")
+            << riff(FMT + INFO + DATA + zeros + INFO) << true << riff(FMT + DATA + zeros + INFO);
+
         // Nothing to strip: the file stays byte for byte, stray bytes included.
         QTest::newRow("no INFO, stray bytes stay")
             << riff(FMT + DATA) + "abc" << false << QByteArray();
@@ -100,6 +110,31 @@ private Q_SLOTS:
         QVERIFY(!s.file->has_riff_info());
         QCOMPARE(s.file->strip_riff_info(), RiffStripResult::Unchanged); // nothing left to do
         QCOMPARE(fixtures::read(s.path), expected);
+    }
+
+    // A recording made into a file allocated ahead ends in zeros, many megabytes of them: the
+    // walk stops at the first eight, so its time and memory follow the chunks alone, and
+    // whatever rewrites the chunks keeps the zeros as they are. (Sparse: costs no disk.)
+    void zero_tail_ends_the_walk() {
+        fixtures::Workspace ws;
+        const QString path = ws.copy("info.wav", "allocated.wav");
+        const RiffLayout plain = read_riff_layout(path);
+        QVERIFY(!plain.has_tail());
+        const qint64 size = QFileInfo(path).size();
+        const qint64 zeros = qint64(16) << 20;
+        QVERIFY(QFile::resize(path, size + zeros));
+        const RiffLayout layout = read_riff_layout(path);
+        QCOMPARE(layout.chunks.size(), plain.chunks.size());
+        QCOMPARE(layout.tail, size);
+        QVERIFY(layout.has_info());
+
+        AudioFile f(path);
+        QCOMPARE(f.strip_riff_info(), RiffStripResult::Stripped);
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(read_riff_layout(path).chunks.size(), plain.chunks.size() - 1);
+        QVERIFY(after.seek(after.size() - zeros));
+        QCOMPARE(after.read(zeros), QByteArray(int(zeros), '\0'));
     }
 
     // A real file, named in capitals; the tags in memory are not touched by the strip.

@@ -1,6 +1,7 @@
 // What a save does to a WAV file's chunks: one "id3 " chunk, no INFO list, every other
 // chunk and the audio data byte for byte, a correct RIFF size.
 
+#include "external_readers.h"
 #include "file_probe.h"
 #include "fixtures.h"
 #include "model/audio_file.h"
@@ -121,6 +122,51 @@ private Q_SLOTS:
         AudioFile again(path);
         QCOMPARE(again.get_tag("title"), QString("Rescued"));
         QCOMPARE(again.get_tag("artist"), QString("Fixture Artist"));
+    }
+
+    // A second ID3 chunk with a tag of its own: readers show the first, and the save would
+    // replace both with one. Its frames are not dropped without a word: nothing is written.
+    // (Copies of the first tag go, as the table above shows.)
+    void different_id3_chunks_are_refused() {
+        fixtures::Workspace ws;
+        const QString path = ws.copy("double_id3.wav");
+        const QByteArray before = fixtures::read(path);
+        QVERIFY(probe::chunk_data(before, "ID3 ") != probe::chunk_data(before, "id3 "));
+        AudioFile f(path);
+        QCOMPARE(f.get_tag("title"), QString("Fixture Title"));
+        f.set_tag("title", "Only one of them");
+        try {
+            f.save(3);
+            QFAIL("the save went through");
+        } catch (const AudioFileError& e) {
+            QVERIFY2(e.text.contains("two different ID3 tags") && e.text.contains("\"ID3 \"") &&
+                         e.text.contains("\"id3 \"") && e.text.contains("nothing was written"),
+                     qPrintable(e.text));
+        }
+        QCOMPARE(fixtures::read(path), before);
+    }
+
+    // Zeros after the last chunk stay after it, behind the new tag; nothing else changes.
+    void zero_tail_stays_behind_the_tag() {
+        fixtures::Workspace ws;
+        const QString path = ws.copy("zero_tail.wav");
+        const QByteArray input = fixtures::read(path);
+        QVERIFY(input.endsWith(QByteArray(4096, '\0')));
+        {
+            AudioFile f(path);
+            f.set_tag("title", "Before the zeros");
+            f.save(4);
+        }
+        const QByteArray after = fixtures::read(path);
+        QVERIFY(after.endsWith(QByteArray(4096, '\0')));
+        const QByteArray chunks = after.left(after.size() - 4096);
+        QCOMPARE(probe::chunk_ids(chunks), (QList<QByteArray>{"fmt ", "data", "id3 "}));
+        QCOMPARE(probe::chunk_data(after, "data"), probe::chunk_data(input, "data"));
+        QCOMPARE(taglib_title(path), QString("Before the zeros"));
+        QCOMPARE(AudioFile(path).get_tag("artist"), QString("Fixture Artist"));
+        const QJsonObject seen = external::mutagen_read(path);
+        QCOMPARE(seen["tags"].toObject()["TIT2"].toArray().first().toString(),
+                 QString("Before the zeros"));
     }
 
     // Saving again replaces the chunk rather than adding one, and a cover goes in it too.

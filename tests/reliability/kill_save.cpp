@@ -17,7 +17,8 @@
 // file of a save killed just before its rename, and that one only until the next save of
 // its file. A broken file is reported and put back, so the runs go on. After the last run
 // one more save runs to its end, and then every file's decoded audio is compared with the
-// original's through ffmpeg.
+// original's through ffmpeg. Files of two kinds may have their saves refused (see may_refuse);
+// such a file must stay byte for byte as it was.
 
 #include "audio_payload.h"
 #include "edit/apply_loop.h"
@@ -48,11 +49,18 @@
 
 namespace {
 
-const char* const SOURCES[] = {"tagged.mp3",     "tagged.wav",    "tagged.flac",   "aac.m4a",
-                               "untagged.mp3",   "untagged.wav",  "untagged.flac", "alac.m4a",
-                               "id3v1.mp3",      "info.wav",      "tagged.flac",   "untagged.m4a",
-                               "tagged_v24.mp3", "upper_id3.wav", "untagged.flac", "aac.m4a"};
+const char* const SOURCES[] = {"tagged.mp3",     "tagged.wav",     "tagged.flac",   "aac.m4a",
+                               "untagged.mp3",   "untagged.wav",   "untagged.flac", "alac.m4a",
+                               "id3v1.mp3",      "info.wav",       "tagged.flac",   "untagged.m4a",
+                               "tagged_v24.mp3", "upper_id3.wav",  "untagged.flac", "aac.m4a",
+                               "fragmented.m4a", "double_id3.wav", "zero_tail.wav"};
 constexpr int SOURCE_COUNT = int(sizeof(SOURCES) / sizeof(SOURCES[0]));
+
+// Files whose saves are refused with the file untouched: a fragmented MP4 whose tags outgrow
+// their room, a WAV with two different ID3 tags. A refusal of any other file is a failure.
+bool may_refuse(const QString& source) {
+    return source == "fragmented.m4a" || source == "double_id3.wav";
+}
 
 enum class Kind { Fits, Comment, Cover };
 const char* kind_name(Kind k) {
@@ -153,8 +161,9 @@ int save_child(const QString& dir, int run, int count) {
 
 struct Outcome {
     bool killed = false;
-    int finished = 0;        // files the child reported as treated
-    qint64 save_micros = -1; // when it was not killed
+    int finished = 0;          // files the child reported as treated
+    std::set<QString> refused; // of those, the ones whose save failed
+    qint64 save_micros = -1;   // when it was not killed
 };
 
 // Starts the child, waits until it begins saving, kills it after `delay_micros`.
@@ -202,6 +211,8 @@ Outcome run_child(const QString& self, const QString& dir, int run, int count,
     for (const QByteArray& line : text.split('\n')) {
         if (line.startsWith("done ") || line.startsWith("fail "))
             ++out.finished;
+        if (line.startsWith("fail "))
+            out.refused.insert(QString::fromUtf8(line.mid(5)));
         if (line.startsWith("took "))
             out.save_micros = line.mid(5).toLongLong();
     }
@@ -261,8 +272,17 @@ public:
             QFile::copy(QDir(_work).filePath(t.name), keep);
         }
         _state.assign(_all.size(), 0);
-        for (const Target& t : _all)
-            _digest.push_back(digest(fixtures::read(QDir(_work).filePath(t.name))));
+        for (size_t i = 0; i < _all.size(); ++i) {
+            const QString path = QDir(_work).filePath(_all[i].name);
+            _digest.push_back(digest(fixtures::read(path)));
+            if (first.refused.count(_all[i].name)) {
+                if (!may_refuse(_all[i].source))
+                    return false;
+                _state[i] = run_of_title(AudioFile(path).get_tag("title")); // the fixture's
+                ++_refusals;
+            }
+        }
+        _pristine_state = _state;
         return true;
     }
 
@@ -312,6 +332,8 @@ public:
                     _checked);
         std::printf("in-place writes cut by a kill and undone by the next load: %d\n",
                     _rolled_back);
+        std::printf("saves refused as expected (fragmented MP4 grown, two ID3 tags): %d\n",
+                    _refusals);
         std::printf("new files left by a kill before their rename: %d, removed by the next save: "
                     "%d\n",
                     _leftovers_seen, _leftovers_removed);
@@ -359,7 +381,10 @@ private:
         if (QFileInfo::exists(QDir(_work).filePath(journal_name(t))))
             ++_rolled_back; // by the load below
         const bool flight = in_flight(i, o);
-        const QString problem = problem_of(i, run, path);
+        const bool refused = o.refused.count(t.name) > 0;
+        if (refused && may_refuse(t.source))
+            ++_refusals;
+        const QString problem = refused ? refused_problem(i, path) : problem_of(i, run, path);
         if (problem.isEmpty())
             return true;
         const int colon = problem.indexOf(':');
@@ -372,9 +397,19 @@ private:
         // Put the file back so the next runs test it again.
         QFile::remove(path);
         QFile::copy(QDir(_pristine).filePath(t.name), path);
-        _state[i] = 0;
+        _state[i] = _pristine_state[i];
         _digest[i] = digest(fixtures::read(path));
         return false;
+    }
+
+    // A save that was refused must have left the file as it was.
+    QString refused_problem(size_t i, const QString& path) {
+        const Target& t = _all[i];
+        if (!may_refuse(t.source))
+            return "save refused: see the child's errors";
+        if (digest(fixtures::read(path)) != _digest[i])
+            return "a refused save changed the file: its bytes differ";
+        return QString();
     }
 
     // "" when the file is sound; else "kind: details".
@@ -407,6 +442,10 @@ private:
                 .arg(f->get_tag("title").left(60))
                 .arg(old_run)
                 .arg(run);
+        if (seen < 0) // never saved: the fixture's values, refused since
+            return digest(bytes) == _digest[i] ? QString()
+                                               : QString("holds the fixture's values but not its "
+                                                         "bytes");
         QStringList mixed;
         if (f->get_tag("title") != title_of(seen, int(i)))
             mixed << "title";
@@ -479,9 +518,11 @@ private:
     std::map<QString, QByteArray> _payload;
     std::map<QString, QString> _md5;
     std::vector<int> _state;           // the run whose values each file holds
+    std::vector<int> _pristine_state;  // and the one its copy put back after a failure holds
     std::vector<QByteArray> _digest;   // and its bytes' digest as they were then
     std::map<QString, int> _leftovers; // new files of killed saves, and the run that left them
     int _rolled_back = 0;
+    int _refusals = 0;
     int _leftovers_seen = 0;
     int _leftovers_removed = 0;
     qint64 _estimate = 0; // microseconds a whole save takes

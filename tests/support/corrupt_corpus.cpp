@@ -75,6 +75,10 @@ struct Walker {
         for (qint64 pos = 12; pos + 8 <= size();) {
             const quint32 len = le32(b, pos + 4);
             const qint64 end = pos + 8 + qint64(len) + (len & 1);
+            if (b.mid(int(pos), 4) == QByteArray(4, '\0')) { // zeros after the chunks: one region
+                region(pos, size());
+                break;
+            }
             out.sizes.push_back({pos + 4, 4, false, false, pos, 8});
             element(pos, end);
             const QByteArray id = b.mid(int(pos), 4);

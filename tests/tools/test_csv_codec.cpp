@@ -69,6 +69,24 @@ private Q_SLOTS:
         QTest::newRow("BOM only") << QByteArray("\xEF\xBB\xBF") << Records{};
         QTest::newRow("header only")
             << QByteArray("No,Filename,Title\r\n") << Records{{"No", "Filename", "Title"}};
+        // "Unicode text" as spreadsheet programs save it: UTF-16 with its byte-order mark.
+        const QString text = QStringLiteral("No,Filename\r\n1,\"Bj\u00F6rk \U0001F3B5.mp3\"\r\n");
+        const Records unicode{{"No", "Filename"},
+                              {"1", QStringLiteral("Bj\u00F6rk \U0001F3B5.mp3")}};
+        QByteArray le("\xFF\xFE");
+        QByteArray be("\xFE\xFF");
+        for (const QChar c : text) {
+            le += char(c.unicode() & 0xFF);
+            le += char(c.unicode() >> 8);
+            be += char(c.unicode() >> 8);
+            be += char(c.unicode() & 0xFF);
+        }
+        QTest::newRow("UTF-16 little-endian with BOM") << le << unicode;
+        QTest::newRow("UTF-16 big-endian with BOM") << be << unicode;
+        QTest::newRow("UTF-16: a second mark is text") << QByteArray("\xFF\xFE\xFF\xFE"
+                                                                     "a\0",
+                                                                     6)
+                                                       << Records{{QStringLiteral("\uFEFFa")}};
         QTest::newRow("as a spreadsheet saves it: no BOM, LF, quotes around text")
             << QByteArray("\"No\",\"Filename\",\"Title\"\n1,\"a.mp3\",\"Line one\nLine two\"\n")
             << Records{{"No", "Filename", "Title"}, {"1", "a.mp3", "Line one\nLine two"}};
@@ -97,6 +115,19 @@ private Q_SLOTS:
             << "the file holds a NUL byte on line 2, so it is not a text file";
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
                                 << "the file holds a NUL byte on line 3, so it is not a text file";
+        QTest::newRow("UTF-16 cut in a character")
+            << QByteArray("\xFF\xFEN\0o", 5)
+            << "the file is UTF-16 text cut short (an odd number of bytes)";
+        QTest::newRow("UTF-16 lone surrogate") << QByteArray("\xFF\xFE"
+                                                             "a\0\x00\xD8"
+                                                             "b\0",
+                                                             8)
+                                               << "the file is not valid UTF-16 text";
+        QTest::newRow("UTF-16 with a NUL character")
+            << QByteArray("\xFF\xFE"
+                          "a\0\n\0\0\0",
+                          8)
+            << "the file holds a NUL byte on line 2, so it is not a text file";
         QTest::newRow("unclosed quote")
             << QByteArray("No,Filename\r\n1,\"a.mp3,Title\r\n2,b.mp3\r\n")
             << "a quoted field that starts on line 2 is never closed";

@@ -276,10 +276,19 @@ private Q_SLOTS:
             << header + "1,a.mp3, spaced ,\r\n2,b.flac,\"multi\r\nline\",\"x,y\"\r\n"
             << QStringList{"0|1|title= spaced ;artist=|", "1|2|title=multi\nline;artist=x,y|"}
             << QStringList{};
-        QTest::newRow("the same No twice: both rows, in order")
+        // Which of two rows for one file was meant cannot be told: neither is imported, and
+        // both are reported with the plan, before anything is written.
+        QTest::newRow("the same No twice: neither row, both reported")
             << header + "1,a.mp3,First,A\r\n1,a.mp3,Second,A\r\n"
-            << QStringList{"0|1|title=First;artist=A|", "0|1|title=Second;artist=A|"}
-            << QStringList{};
+            << QStringList{}
+            << QStringList{"No.1: \"a.mp3\" has 2 rows; none of them is imported",
+                           "No.1: \"a.mp3\" has 2 rows; none of them is imported"};
+        QTest::newRow("one file twice among others, after other reasons")
+            << header + "2,b.flac,T2,A2\r\n02,b.flac,Again,A2\r\n1,x.mp3,T,A\r\n3,c.wav,T3,A3\r\n"
+            << QStringList{"2|3|title=T3;artist=A3|"}
+            << QStringList{"No.1: filename mismatch (\"x.mp3\" in CSV vs \"a.mp3\")",
+                           "No.2: \"b.flac\" has 2 rows; none of them is imported",
+                           "No.2: \"b.flac\" has 2 rows; none of them is imported"};
         QTest::newRow("a long cell is shortened in the reason")
             << header + QByteArray(200, 'z') + ",a.mp3,T,A\r\n"
             << QStringList{} << QStringList{"Row \"" + QString(97, 'z') + "...\": invalid No"};

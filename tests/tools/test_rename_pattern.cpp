@@ -75,6 +75,14 @@ private Q_SLOTS:
         QTest::newRow("other braces stay")
             << song << ".mp3"
             << "{year} {Track} {title}" << true << "{year} {Track} Song.mp3";
+        // Nothing but full stops and spaces: the name would be the extension alone.
+        for (const char* title : {".", "..", " ", " . "})
+            QTest::newRow(qPrintable(QString("title \"%1\"").arg(title)))
+                << Tags{{"title", title}} << ".mp3"
+                << "{title}" << true << "_.mp3";
+        QTest::newRow("dots around a number keep the number")
+            << Tags{{"tracknumber", "7"}, {"title", ".."}} << ".flac"
+            << "{track}{title}" << true << "07.flac";
         QTest::newRow("slash and colon in value") << Tags{{"title", "A/B: C"}} << ".mp3"
                                                   << "{title}" << true << "A_B_ C.mp3";
         QTest::newRow("pattern cannot make a folder")
@@ -111,7 +119,7 @@ private Q_SLOTS:
         QTest::newRow("leading hyphen stays") << Tags{{"title", "-rf"}} << ".mp3"
                                               << "{title}" << true << "-rf.mp3";
         QTest::newRow("only dots") << Tags{{"title", "..."}} << ".mp3"
-                                   << "{title}" << true << ".mp3";
+                                   << "{title}" << true << "_.mp3";
         QTest::newRow("later placeholder inside value")
             << Tags{{"title", "Best of {genre}"}, {"genre", "Jazz"}} << ".mp3"
             << "{title}" << true << "Best of Jazz.mp3";

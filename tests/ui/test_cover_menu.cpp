@@ -1,5 +1,8 @@
 // The cover view shows the shared cover of a batch, and saves or removes covers from its menu.
 #include "cover_test_helpers.h"
+#include "model/file_replace.h"
+
+#include <cerrno>
 
 using namespace cover_test;
 
@@ -181,6 +184,23 @@ private Q_SLOTS:
         f.w().cover_label->save_cover_art();
         QCOMPARE(f.prompts.box_lines().mid(1),
                  QStringList{"information|No Cover Art|No cover art found."});
+    }
+
+    // Saved over an image of that name on a full disk: the old image stays whole, and the
+    // message names the cause.
+    void save_cover_onto_a_full_disk_keeps_the_old_image() {
+        WindowFixture f;
+        f.load(copies({{"tagged.mp3", "a.mp3"}}));
+        f.click_row(0);
+        const QString image = f.ws.file("cover.jpg");
+        fixtures::write(image, "an older image");
+        f.prompts.names.push_back(image);
+        fail_file_replacement_for_tests(ReplaceStep::Sync, ENOSPC);
+        f.w().cover_label->save_cover_art();
+        fail_file_replacement_for_tests(ReplaceStep::None, 0);
+        QCOMPARE(f.prompts.box_lines(),
+                 QStringList{"critical|Error|Failed to save cover art: No space left on device"});
+        QCOMPARE(fixtures::read(image), QByteArray("an older image"));
     }
 };
 
