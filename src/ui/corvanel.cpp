@@ -33,6 +33,7 @@
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -297,6 +298,9 @@ void Corvanel::_build_editor_splitter() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(tag_editor_widget->height());
+    // The window stays as wide as the editor needs, as it did without the scroll area.
+    scroll->setMinimumWidth(tag_editor_widget->minimumSizeHint().width());
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from the table straight to the fields
     editor_splitter = new QSplitter(Qt::Vertical);
     editor_splitter->addWidget(file_table);
     editor_splitter->addWidget(scroll);
@@ -307,9 +311,14 @@ void Corvanel::_build_editor_splitter() {
     const int wanted = _tag_editor_height ? std::min(*_tag_editor_height, natural) : natural;
     // The table's share is what the window leaves; the splitter hands it the rest once shown.
     editor_splitter->setSizes({std::max(1, height() - wanted), wanted});
+    // A drag moves the handle many times; the file is written once the handle rests.
+    _splitter_save_timer = new QTimer(this);
+    _splitter_save_timer->setSingleShot(true);
+    _splitter_save_timer->setInterval(400);
+    connect(_splitter_save_timer, &QTimer::timeout, this, &Corvanel::save_settings);
     connect(editor_splitter, &QSplitter::splitterMoved, this, [this] {
         _tag_editor_height = editor_splitter->sizes().value(1);
-        save_settings();
+        _splitter_save_timer->start();
     });
 }
 
@@ -329,6 +338,11 @@ void Corvanel::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
+    }
+    // A splitter drag that has not been written yet is written now.
+    if (_splitter_save_timer && _splitter_save_timer->isActive()) {
+        _splitter_save_timer->stop();
+        save_settings();
     }
     event->accept();
 }

@@ -29,6 +29,7 @@ class QRadioButton;
 class QSplitter;
 class QTableWidget;
 class QTableWidgetItem;
+class QTimer;
 struct TagValueChange;
 struct NumberingEntry;
 struct RenamePreviewEntry;
@@ -75,6 +76,7 @@ public:
     // kept in the settings file.
     QSplitter* editor_splitter = nullptr;
     std::optional<int> _tag_editor_height; // as the user last left it; none: the editor's own
+    QTimer* _splitter_save_timer = nullptr;
 
     // Tag editor panel. `tag_input_order` is the order of the rows (tag_order at start-up).
     QHash<QString, QLineEdit*> tag_inputs;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSplitter>
 
 #include <iostream>
 #include <sstream>
@@ -194,13 +195,17 @@ private Q_SLOTS:
                                                 : s->context() == Qt::WindowShortcut ? " window"
                                                                                      : " other");
         shortcuts.sort();
-        QCOMPARE(shortcuts, QStringList({"Ctrl+A window", "Ctrl+S window", "Ctrl+Z application",
-                                         "Esc window"}));
+        QCOMPARE(shortcuts, QStringList({"Ctrl+A window", "Ctrl+F window", "Ctrl+S window",
+                                         "Ctrl+Z application", "Esc window"}));
     }
 
     void growing_window_gives_the_height_to_the_table() {
         WindowFixture f;
         Corvanel& w = f.w();
+        // The usual first size: the test screen is smaller, and there the window starts
+        // smaller, with the editor scrolled.
+        w.resize(1200, 900);
+        QTRY_COMPARE(w.editor_splitter->widget(1)->height(), w.tag_editor_widget->height());
         const int panel = w.tag_editor_widget->height();
         const int table = f.table()->height();
         QCOMPARE(w.tag_editor_widget->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);

@@ -108,8 +108,10 @@ private Q_SLOTS:
             drag_splitter(w.editor_splitter, 120);
             QTRY_VERIFY(editor_area(w)->height() < w.tag_editor_widget->height());
             QVERIFY(w.file_table->height() > table_before + 100);
+            // Written once the handle rests.
+            QTRY_COMPARE(settings_object(f.settings_path()).value("tag_editor_height").toInt(),
+                         editor_area(w)->height());
             const QJsonObject saved = settings_object(f.settings_path());
-            QCOMPARE(saved.value("tag_editor_height").toInt(), editor_area(w)->height());
             // The file still holds the order as before, so an older program reads it.
             QCOMPARE(parse_settings(settings_json(w.tag_order)).tag_order, w.tag_order);
             QCOMPARE(saved.value("tag_order").toVariant().toStringList(), w.tag_order);
@@ -226,11 +228,12 @@ private Q_SLOTS:
         QHeaderView* header = table->horizontalHeader();
         for (int c = 0; c < table->columnCount(); ++c)
             QVERIFY(header->sectionSize(c) >= header->sectionSizeHint(c));
-        // A narrower dialog shares less, still across all the columns.
+        // A narrower dialog leaves no empty room either (wider contents scroll).
         d->resize(700, 500);
         QTRY_VERIFY(table->viewport()->width() < room);
-        QTRY_VERIFY(std::abs(sections_width(table) - table->viewport()->width()) <=
-                    table->columnCount());
+        QTRY_VERIFY(sections_width(table) >= table->viewport()->width() - table->columnCount());
+        for (int c = 0; c < table->columnCount(); ++c)
+            QVERIFY(header->sectionSize(c) >= header->sectionSizeHint(c));
     }
 };
 

@@ -286,32 +286,26 @@ void ToolDialog::share_columns_width(bool follow_resizes) {
 void ToolDialog::_share_width(int room) {
     QHeaderView* header = preview_table->horizontalHeader();
     const int columns = preview_table->columnCount();
-    std::vector<int> widths(size_t(columns), 0), floors(size_t(columns), 0);
-    int total = 0, above_floors = 0;
+    std::vector<int> widths(size_t(columns), 0);
+    int total = 0;
     for (int c = 0; c < columns; ++c) {
-        // From the contents' widths each time, so rounds do not pile up.
-        // QTableView hides this measure; QAbstractItemView offers it (to the visible rows and
-        // those around them, as the header's own fitting).
+        // From the contents' widths each time, so rounds do not pile up. QTableView hides
+        // this measure; QAbstractItemView offers it (to the visible rows and those around
+        // them, as the header's own fitting).
         widths[size_t(c)] =
             std::max(static_cast<const QAbstractItemView*>(preview_table)->sizeHintForColumn(c),
                      header->sectionSizeHint(c));
-        floors[size_t(c)] = header->sectionSizeHint(c);
         total += widths[size_t(c)];
-        above_floors += widths[size_t(c)] - floors[size_t(c)];
     }
-    if (room <= 0 || total <= 0)
-        return;
-    const int change = room - total; // spare width, or the excess when negative
-    const int base = change > 0 ? total : above_floors;
+    // Spare width goes to the columns in proportion to their contents; contents wider than
+    // the table keep their width and the table scrolls, so no cell is cut.
+    const int spare = total > 0 ? std::max(0, room - total) : 0;
     int given = 0;
     for (int c = 0; c < columns; ++c) {
-        const int weight = change > 0 ? widths[size_t(c)] : widths[size_t(c)] - floors[size_t(c)];
-        const int share = base <= 0          ? 0
-                          : c + 1 == columns ? change - given
-                                             : int(qint64(change) * weight / base);
-        const int width = std::max(floors[size_t(c)], widths[size_t(c)] + share);
-        given += width - widths[size_t(c)];
-        header->resizeSection(c, width);
+        const int share =
+            c + 1 == columns ? spare - given : int(qint64(spare) * widths[size_t(c)] / total);
+        given += share;
+        header->resizeSection(c, widths[size_t(c)] + share);
     }
 }
 

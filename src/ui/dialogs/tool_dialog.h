@@ -75,11 +75,10 @@ protected:
     // No rows, and no columns either when `drop_columns`.
     void clear_preview(bool drop_columns = false);
 
-    // Fits the columns to their contents, then shares the table's width among them in
-    // proportion: spare width is handed out, and where the contents are wider than the table
-    // each column gives up room in proportion to what it has beyond its heading. The user can
-    // still drag them. With `follow_resizes`, it is done again whenever the table's width
-    // changes.
+    // Fits the columns to their contents, then hands the table's spare width out among them
+    // in proportion, so no column is cut while the table has room and none is left empty
+    // beside them; contents wider than the table scroll. The user can still drag them. With
+    // `follow_resizes`, it is done again whenever the table's width changes.
     void share_columns_width(bool follow_resizes = true);
 
     QVBoxLayout* main_layout = nullptr;
