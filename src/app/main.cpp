@@ -1,8 +1,9 @@
 #include "app_identity.h"
 #include "command_line.h"
-#include "model/audio_paths.h"
+#include "display_check.h"
 #include "model/local_names.h"
 #include "model/memory_reuse.h"
+#include "start_files.h"
 #include "ui/corvanel.h"
 #include "ui/safe_application.h"
 
@@ -32,8 +33,14 @@ int main(int argc, char** argv) {
     keep_freed_memory_for_reuse();
     if (const std::optional<int> status = answer_before_application(argc, argv))
         return *status;
+    if (const QString missing = missing_display_text(argc, argv); !missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
+        return 1;
+    }
     try {
+        hold_platform_messages();
         SafeApplication app(argc, argv);
+        release_platform_messages();
         // Read from the bytes Qt left in argv once it took its own options out: a name that is
         // not valid UTF-8 stays apart from the file its decoded text would name.
         const CommandLine command = parse_command_line(arguments_from_argv(argc, argv, 0));
@@ -42,9 +49,7 @@ int main(int argc, char** argv) {
         set_application_identity(app);
         auto* window = new Corvanel; // lives until the process ends
         window->show();
-        const QStringList files = audio_files_from_arguments(command.paths);
-        if (!files.isEmpty())
-            window->load_files(files);
+        open_start_files(*window, command.paths);
         const int code = app.exec();
         // No clean-up on the way out: the process ends with the loop's code.
         std::cout.flush();

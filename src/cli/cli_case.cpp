@@ -26,7 +26,7 @@ int cli_case(const QStringList& arguments) {
     verb.tags = case_keys(case_tool_offers);
     VerbArgs args;
     if (!parse_verb_args(arguments, verb, &args))
-        return 1;
+        return args.refused_status();
     const QString mode_name = args.values.value("--mode");
     CaseMode mode;
     if (mode_name == "title") {
@@ -42,5 +42,10 @@ int cli_case(const QStringList& arguments) {
     }
     if (args.tags.isEmpty())
         args.tags = case_keys(case_tool_ticks_at_start);
-    return run_text_tool(args, [mode](const QString& value) { return convert_case(value, mode); });
+    const QStringList& keys = args.tags;
+    return run_text_tool(args, [&](const std::vector<AudioFile*>& files) {
+        return collect_case_changes(
+            int(files.size()), keys.size(),
+            [&](int file, int tag) { return files[size_t(file)]->get_tag(keys[tag]); }, mode);
+    });
 }

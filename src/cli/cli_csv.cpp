@@ -34,7 +34,7 @@ int cli_csv_export(const QStringList& arguments) {
     verb.min_operands = 2;
     VerbArgs parsed;
     if (!parse_verb_args(arguments, verb, &parsed))
-        return 1;
+        return parsed.refused_status();
     const QStringList& args = parsed.operands;
     const bool force = parsed.has("--force");
     if (name_refused(args.first()))
@@ -78,7 +78,7 @@ int cli_csv_import(const QStringList& arguments) {
     verb.min_operands = 2;
     VerbArgs parsed;
     if (!parse_verb_args(arguments, verb, &parsed))
-        return 1;
+        return parsed.refused_status();
     const QStringList& args = parsed.operands;
     if (name_refused(args.first()))
         return 1;
@@ -124,8 +124,6 @@ int cli_csv_import(const QStringList& arguments) {
         cli_err("No matching files found.");
         return 1;
     }
-    if (parsed.dry_run())
-        return 0;
     const CsvImportWork work = csv_import_changes(plan, loaded);
     int status = work.cover_errors.isEmpty() ? 0 : 1;
     for (const QString& error : work.cover_errors)

@@ -3,6 +3,7 @@
 #include "cli.h"
 
 #include "edit/tool_plans.h"
+#include "model/audio_file_formats.h"
 #include "model/diagnostics.h"
 #include "model/local_names.h"
 
@@ -31,8 +32,38 @@ OpenedFiles open_files(const QStringList& paths) {
     return opened;
 }
 
+namespace {
+
+// What a real run would meet before it writes: a file it cannot write. A dry run reports it
+// as the run would, so both end with the same status.
+ApplyResult check_writable(const std::vector<FileChange>& plan) {
+    ApplyResult result;
+    result.planned = int(plan.size());
+    for (const FileChange& change : plan) {
+        const QString problem = file_access_problem(change.file->filepath, true);
+        if (problem.isEmpty()) {
+            result.done.push_back(change.file);
+        } else {
+            result.failed.push_back(change.file);
+            result.errors << QStringLiteral("%1: %2").arg(change.file->filename, problem);
+        }
+        result.touched.push_back(change.file);
+    }
+    return result;
+}
+
+} // namespace
+
 ApplyResult cli_apply(const std::vector<FileChange>& plan, const VerbArgs& args,
                       bool reload_after_save, int* status) {
+    if (args.dry_run()) {
+        const ApplyResult result = check_writable(plan);
+        for (const QString& error : result.errors)
+            cli_err(error);
+        if (!result.ok())
+            *status = 1;
+        return result;
+    }
     ApplyOptions options;
     options.jobs = cli_jobs();
     options.id3v2_version = args.id3v2_version;
@@ -58,23 +89,26 @@ int run_text_tool(
     std::vector<TagValueChange> plan_input;
     plan_input.reserve(changes.size());
     for (const TextChange& c : changes)
-        plan_input.push_back({files[size_t(c.file)], keys[c.tag], c.after});
+        if (c.skipped.isEmpty())
+            plan_input.push_back({files[size_t(c.file)], keys[c.tag], c.after});
     QSet<const AudioFile*> written;
-    if (!args.dry_run()) {
-        const ApplyResult result = cli_apply(group_by_file(plan_input), args, false, &status);
-        for (const AudioFile* file : result.done)
-            written.insert(file);
-    }
+    const ApplyResult result = cli_apply(group_by_file(plan_input), args, false, &status);
+    for (const AudioFile* file : result.done)
+        written.insert(file);
     for (const TextChange& c : changes) {
         const AudioFile* file = files[size_t(c.file)];
-        if (!args.dry_run() && !written.contains(file))
+        // A skipped value is named in every run: no run writes it.
+        if (c.skipped.isEmpty() && !args.dry_run() && !written.contains(file))
             continue;
         JsonLine line;
         line.str("path", file->filepath)
             .str("filename", file->filename)
             .str("tag", keys[c.tag])
-            .str("before", c.before)
-            .str("after", c.after);
+            .str("before", c.before);
+        if (c.skipped.isEmpty())
+            line.str("after", c.after);
+        else
+            line.str("skipped", c.skipped);
         if (extra)
             extra(c, line);
         cli_out(line.text());

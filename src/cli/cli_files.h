@@ -29,13 +29,17 @@ struct OpenedFiles {
 OpenedFiles open_files(const QStringList& paths);
 
 // Writes the plan on --jobs threads with the verb's --id3v2 version, names each failure on
-// standard error, and sets `*status` to 1 when any file failed.
+// standard error, and sets `*status` to 1 when any file failed. With --dry-run nothing is
+// written; a file the run could not write is named and fails all the same, so a dry run ends
+// with the status of the real one.
 ApplyResult cli_apply(const std::vector<FileChange>& plan, const VerbArgs& args,
                       bool reload_after_save, int* status);
 
 // Runs a text tool (find and replace, case conversion, encoding repair): one JSON line per
 // changed value of the given tags, files in the order given; without --dry-run the values are
-// written, and only the lines of files that were written are printed. `changes` gives the
+// written, and only the lines of files that were written are printed. A value the tool skips
+// (TextChange::skipped) is never written; its line carries "skipped" with the reason in place
+// of "after", in every run. `changes` gives the
 // changes of the opened files for the tag keys in `args.tags`; `extra` may add fields to a
 // value's line. Returns the exit status.
 int run_text_tool(

@@ -21,7 +21,7 @@ int cli_fix_encoding(const QStringList& arguments) {
             verb.tags << info.key;
     VerbArgs args;
     if (!parse_verb_args(arguments, verb, &args))
-        return 1;
+        return args.refused_status();
     QString forced;
     if (args.values.contains("--encoding")) {
         forced = canonical_encoding_name(args.values.value("--encoding"));

@@ -13,7 +13,7 @@ int cli_fromname(const QStringList& arguments) {
     verb.id3v2 = true;
     VerbArgs args;
     if (!parse_verb_args(arguments, verb, &args))
-        return 1;
+        return args.refused_status();
     const FilenamePattern pattern = compile_filename_pattern(args.values["--pattern"].trimmed());
     if (!pattern.usable()) {
         cli_err("the pattern has no placeholder to take a value from");
@@ -38,7 +38,6 @@ int cli_fromname(const QStringList& arguments) {
         }
         cli_out(line.boolean("valid", entry.valid).text());
     }
-    if (!args.dry_run())
-        cli_apply(tags_from_names_plan(entries), args, false, &status);
+    cli_apply(tags_from_names_plan(entries), args, false, &status);
     return status;
 }

@@ -12,7 +12,7 @@ int cli_number(const QStringList& arguments) {
     verb.numbers = {{"--start", 1, 9999}, {"--step", 1, 100}};
     VerbArgs args;
     if (!parse_verb_args(arguments, verb, &args))
-        return 1;
+        return args.refused_status();
     const OpenedFiles opened = open_files(args.operands);
     if (!opened.all_opened)
         return 1; // the numbers follow the files' places
@@ -29,8 +29,6 @@ int cli_number(const QStringList& arguments) {
                     .str("new", entries[i].track_number)
                     .text());
     }
-    if (args.dry_run())
-        return 0;
     int status = 0;
     cli_apply(numbering_plan(entries), args, true, &status);
     return status;

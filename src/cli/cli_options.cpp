@@ -87,6 +87,11 @@ bool parse_verb_args(const QStringList& args, const VerbOptions& verb, VerbArgs*
         }
         if (is_refused_path(args[i]))
             return refuse(QStringLiteral("unknown option: %1").arg(a), verb);
+        if (a == "--help") {
+            cli_out(verb.usage);
+            out->help = true;
+            return false;
+        }
         if (verb.flags.contains(a)) {
             out->flags.insert(a);
         } else if (verb.valued.contains(a) || number_option(verb, a) ||

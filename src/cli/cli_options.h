@@ -41,6 +41,10 @@ struct VerbArgs {
     QMap<QString, int> numbers;
     QStringList tags; // file tag keys in TAG_INFO order; empty: not given
     QStringList operands;
+    bool help = false; // --help was given: the usage is printed, nothing else is done
+
+    // The exit status of a verb whose arguments were not taken: 0 after --help.
+    int refused_status(int failure = 1) const { return help ? 0 : failure; }
 
     bool has(const QString& flag) const { return flags.contains(flag); }
     bool dry_run() const { return has(QStringLiteral("--dry-run")); }
@@ -48,7 +52,8 @@ struct VerbArgs {
 };
 
 // False, with the reason and the usage line on standard error, on an unknown option, a bad or
-// missing value, a missing required option or too few operands.
+// missing value, a missing required option or too few operands. Also false after "--help"
+// among the options, with the usage line on standard output and `help` set.
 bool parse_verb_args(const QStringList& args, const VerbOptions& verb, VerbArgs* out);
 
 // The whole number `text` names when it lies within [low, high].

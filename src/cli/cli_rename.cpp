@@ -12,7 +12,7 @@ int cli_rename(const QStringList& arguments) {
     verb.required = QStringList{"--pattern"};
     VerbArgs args;
     if (!parse_verb_args(arguments, verb, &args))
-        return 1;
+        return args.refused_status();
     const QString pattern = args.values["--pattern"].trimmed();
     if (pattern.isEmpty()) {
         cli_err("the pattern is empty");
@@ -41,14 +41,15 @@ int cli_rename(const QStringList& arguments) {
         if (statuses[i] == RenameStatus::Rename)
             requests.push_back({opened.files[i].get(), candidates[i].new_name});
     }
-    if (args.dry_run())
-        return status;
+    // A dry run says what the real run would, and ends as it would.
     const int conflicts = count_status(statuses, RenameStatus::Conflict);
     if (conflicts > 0) {
         cli_err(QStringLiteral("%1 file(s) have conflicting target names; nothing renamed")
                     .arg(conflicts));
         return 1;
     }
+    if (args.dry_run())
+        return status;
     const RenameResult result = apply_renames(requests);
     for (const QString& error : result.errors)
         cli_err(error);

@@ -14,7 +14,7 @@ int cli_replace(const QStringList& arguments) {
     verb.tags = file_tag_keys();
     VerbArgs args;
     if (!parse_verb_args(arguments, verb, &args))
-        return 1;
+        return args.refused_status();
     // Both texts are used exactly as given, spaces included.
     const QString find = args.values.value("--find");
     if (find.isEmpty()) {

@@ -80,7 +80,7 @@ int cli_show(const QStringList& given) {
     verb.options_anywhere = true;
     VerbArgs parsed;
     if (!parse_verb_args(given, verb, &parsed))
-        return 2;
+        return parsed.refused_status(2);
     const QStringList& args = parsed.operands;
     const bool thumbnails = parsed.has("--thumbnails");
     set_diagnostic_stream(stderr);

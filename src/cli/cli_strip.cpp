@@ -13,7 +13,7 @@ int cli_strip(const QStringList& arguments) {
     verb.id3v2 = true;
     VerbArgs args;
     if (!parse_verb_args(arguments, verb, &args))
-        return 1;
+        return args.refused_status();
     const OpenedFiles opened = open_files(args.operands);
     int status = opened.all_opened ? 0 : 1;
     std::vector<FileChange> plan;
@@ -21,11 +21,9 @@ int cli_strip(const QStringList& arguments) {
     for (const auto& file : opened.files)
         plan.push_back(strip_tags_change(file.get()));
     QSet<const AudioFile*> failed;
-    if (!args.dry_run()) {
-        const ApplyResult result = cli_apply(plan, args, false, &status);
-        for (const AudioFile* file : result.failed)
-            failed.insert(file);
-    }
+    const ApplyResult result = cli_apply(plan, args, false, &status);
+    for (const AudioFile* file : result.failed)
+        failed.insert(file);
     // One line per file that could be opened, a failed one included, so a script can pair
     // the lines with its files.
     for (const auto& file : opened.files)

@@ -30,7 +30,7 @@ int cli_web_parse(const QStringList& arguments) {
     verb.valued = QStringList{"--address"};
     VerbArgs given;
     if (!parse_verb_args(arguments, verb, &given))
-        return 1;
+        return given.refused_status();
     const QStringList& args = given.operands;
     const QString address = given.values.value("--address");
     if (args.size() != 1) {

@@ -5,6 +5,7 @@
 #include "model/diagnostics.h"
 #include "model/file_replace.h"
 #include "model/local_names.h"
+#include "text/tag_vocabulary.h"
 
 #include <QFile>
 
@@ -29,7 +30,7 @@ int cli_set(const QStringList& arguments) {
     verb.min_operands = 2;
     VerbArgs parsed;
     if (!parse_verb_args(arguments, verb, &parsed))
-        return 1;
+        return parsed.refused_status();
     const QStringList& args = parsed.operands;
     const int version = parsed.id3v2_version;
     // Every pair is checked before anything is written.
@@ -41,7 +42,14 @@ int cli_set(const QStringList& arguments) {
             cli_err(QStringLiteral("not KEY=VALUE: %1").arg(pair));
             return 1;
         }
-        pairs.append({pair.left(eq), pair.mid(eq + 1)});
+        // A misspelt key would otherwise change nothing and still succeed.
+        const QString key = pair.left(eq);
+        if (!file_tag_keys().contains(key.toLower())) {
+            cli_err(QStringLiteral("unknown tag key '%1'; known keys: %2")
+                        .arg(key, file_tag_keys().join(", ")));
+            return 2;
+        }
+        pairs.append({key, pair.mid(eq + 1)});
     }
     set_diagnostic_stream(stderr);
     try {
@@ -64,7 +72,7 @@ int cli_cover(const QStringList& arguments) {
     verb.min_operands = 2;
     VerbArgs parsed;
     if (!parse_verb_args(arguments, verb, &parsed))
-        return 1;
+        return parsed.refused_status();
     // The action follows the file, so it is read here rather than as an option.
     const QStringList& args = parsed.operands;
     const int version = parsed.id3v2_version;
@@ -123,7 +131,7 @@ int cli_strip_riff(const QStringList& arguments) {
     verb.usage = "usage: corvanel-cli strip-riff FILE...";
     VerbArgs parsed;
     if (!parse_verb_args(arguments, verb, &parsed))
-        return 1;
+        return parsed.refused_status();
     const OpenedFiles opened = open_files(parsed.operands);
     int status = opened.all_opened ? 0 : 1;
     for (const auto& file : opened.files) {

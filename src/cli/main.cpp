@@ -38,9 +38,12 @@ const char* USAGE =
     "  number [--start N] [--step N] [--no-zero-pad] [--dry-run] [--id3v2 3|4] FILE...\n"
     "                                     number the tracks in the order given\n"
     "  --help, --version\n"
+    "Each verb answers --help with its own usage. The tag KEYs are albumartist, artist, album,\n"
+    "discnumber, tracknumber, title, date, genre, composer and comment.\n"
     "Options come before the files (\"--\" ends them). A file that cannot be opened is named\n"
     "on standard error and the others are still treated; the exit status is then 1. number,\n"
-    "csv-export and csv-import, whose files' places give their values, write nothing then.\n";
+    "csv-export and csv-import, whose files' places give their values, write nothing then.\n"
+    "A --dry-run writes nothing and ends with the status the real run would have.\n";
 
 int jobs = 0;
 

@@ -48,7 +48,7 @@ QString json_string(const QString& s) {
 
 } // namespace
 
-QByteArray settings_json(const QStringList& tag_order) {
+QByteArray settings_json(const QStringList& tag_order, std::optional<int> tag_editor_height) {
     QString out = "{\n  \"tag_order\": ";
     if (tag_order.isEmpty()) {
         out += "[]";
@@ -58,12 +58,15 @@ QByteArray settings_json(const QStringList& tag_order) {
             out += "    " + json_string(tag_order[i]) + (i + 1 < tag_order.size() ? ",\n" : "\n");
         out += "  ]";
     }
+    if (tag_editor_height)
+        out += QString(",\n  \"tag_editor_height\": %1").arg(*tag_editor_height);
     out += "\n}";
     return out.toUtf8();
 }
 
-QString write_settings_file(const QString& path, const QStringList& tag_order) {
-    const QByteArray bytes = settings_json(tag_order);
+QString write_settings_file(const QString& path, const QStringList& tag_order,
+                            std::optional<int> tag_editor_height) {
+    const QByteArray bytes = settings_json(tag_order, tag_editor_height);
     // Not through QSaveFile: Qt 5 renames a file over the old one even when its sync failed.
     return replace_file_contents(path, bytes);
 }
@@ -81,6 +84,10 @@ SettingsRead parse_settings(const QByteArray& bytes) {
         return result;
     }
     const QJsonObject obj = doc.object();
+    const QJsonValue height = obj.value("tag_editor_height");
+    if (height.isDouble() && height.toDouble() >= 1 && height.toDouble() <= 100000 &&
+        height.toDouble() == double(height.toInt()))
+        result.tag_editor_height = height.toInt();
     if (!obj.contains("tag_order"))
         return result;
     const QJsonValue value = obj.value("tag_order");

@@ -1,6 +1,7 @@
 #include "tools/case_convert.h"
 
 #include "text/table_text.h"
+#include "tools/encoding_repair.h"
 
 namespace {
 
@@ -66,4 +67,25 @@ bool case_tool_offers(const QString& ui_name) {
 bool case_tool_ticks_at_start(const QString& ui_name) {
     return ui_name == QLatin1String("Title") || ui_name == QLatin1String("Album") ||
            ui_name == QLatin1String("AlbumArtist") || ui_name == QLatin1String("Artist");
+}
+
+bool looks_mis_decoded(const QString& value) {
+    return repair_encoding(value) != value;
+}
+
+QString mis_decoded_skip_text() {
+    return QStringLiteral("looks mis-decoded: fix its encoding first");
+}
+
+std::vector<TextChange>
+collect_case_changes(int file_count, int tag_count,
+                     const std::function<QString(int file, int tag)>& value_of, CaseMode mode) {
+    std::vector<TextChange> changes =
+        collect_text_changes(file_count, tag_count, value_of,
+                             [mode](const QString& v) { return convert_case(v, mode); });
+    // Only values the conversion would change are judged: the repair costs far more than it.
+    for (TextChange& change : changes)
+        if (looks_mis_decoded(change.before))
+            change.skipped = mis_decoded_skip_text();
+    return changes;
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "tools/text_changes.h"
+
 #include <QString>
+
+#include <functional>
+#include <vector>
 
 // The three conversions of the case tool; the numbers are the ids of its radio buttons.
 enum class CaseMode { Title = 0, Upper = 1, Lower = 2 };
@@ -19,3 +24,17 @@ QString title_case(const QString& text);
 // date. Title, Album, AlbumArtist and Artist are ticked when it starts.
 bool case_tool_offers(const QString& ui_name);
 bool case_tool_ticks_at_start(const QString& ui_name);
+
+// Text still in the wrong encoding ("ƒnƒ‹ƒEƒBƒ“" for Shift_JIS read as Latin-1) is left alone:
+// its ASCII letters are bytes of other characters, and changing their case would turn it into
+// other text that the encoding repair can no longer read back ("クロウィン" for "ハロウィン").
+// A value is taken as mis-decoded where the encoding repair, judging it alone, would change it.
+bool looks_mis_decoded(const QString& value);
+// The reason the case tool's preview and corvanel-cli give for such a value.
+QString mis_decoded_skip_text();
+
+// The case tool's changes, as collect_text_changes finds them, with every value that
+// looks_mis_decoded marked as skipped.
+std::vector<TextChange>
+collect_case_changes(int file_count, int tag_count,
+                     const std::function<QString(int file, int tag)>& value_of, CaseMode mode);

@@ -11,6 +11,9 @@ struct TextChange {
     int tag = 0;  // position in the list of target tags
     QString before;
     QString after;
+    // Why the tool leaves this value as it is although it would change it; empty for a change
+    // to write. A skipped value is shown, never written.
+    QString skipped;
 };
 
 // Walks the files in list order and, within each, the target tags in their order; an empty

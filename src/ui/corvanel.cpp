@@ -5,7 +5,10 @@
 #include "text/tag_vocabulary.h"
 #include "ui/about.h"
 #include "ui/centered_checkbox_style.h"
+#include "ui/cover_art_label.h"
+#include "ui/header_tips.h"
 #include "ui/prompts.h"
+#include "ui/window_placement.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -15,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,12 +26,17 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iostream>
 
 Corvanel::Corvanel(QWidget* parent, const QString& settings_path) : QMainWindow(parent) {
@@ -63,11 +72,12 @@ void Corvanel::load_settings() {
     }
     if (read.tag_order)
         tag_order = *read.tag_order;
+    _tag_editor_height = read.tag_editor_height;
 }
 
 void Corvanel::save_settings() {
     make_settings_folder(settings_file);
-    const QString error = write_settings_file(settings_file, tag_order);
+    const QString error = write_settings_file(settings_file, tag_order, _tag_editor_height);
     if (!error.isEmpty())
         std::cout << "Error saving settings: " << error.toStdString() << std::endl;
 }
@@ -78,7 +88,10 @@ int Corvanel::id3_version() const {
 
 void Corvanel::init_ui() {
     setWindowTitle(QStringLiteral("Corvanel v" CORVANEL_VERSION_SHORT));
-    setGeometry(100, 100, 1200, 900);
+    // 1200 x 900 at (100, 100) where that fits the screen, else as much of it as fits.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    setGeometry(first_window_geometry(screen ? screen->availableGeometry() : QRect(),
+                                      expected_frame(this)));
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -97,13 +110,11 @@ void Corvanel::init_ui() {
     layout->addLayout(filter_row);
 
     _build_table();
-    layout->addWidget(file_table, 1);
-
     tag_editor_widget = create_tag_editor();
     tag_editor_widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    layout->addWidget(tag_editor_widget, 0);
-    layout->activate();
     tag_editor_widget->setFixedHeight(tag_editor_widget->sizeHint().height());
+    _build_editor_splitter();
+    layout->addWidget(editor_splitter, 1);
 
     // Text fields claim Ctrl+A and Ctrl+Z for their own editing; the tag fields hand
     // Ctrl+Z and Ctrl+S back through eventFilter.
@@ -116,11 +127,18 @@ void Corvanel::init_ui() {
     auto* undo_shortcut = new QShortcut(QKeySequence("Ctrl+Z"), this);
     undo_shortcut->setContext(Qt::ApplicationShortcut);
     connect(undo_shortcut, &QShortcut::activated, this, &Corvanel::undo);
+    connect(new QShortcut(QKeySequence("Ctrl+F"), this), &QShortcut::activated, this, [this] {
+        filter_input->setFocus(Qt::ShortcutFocusReason);
+        filter_input->selectAll();
+    });
 
     statusBar()->showMessage("Ready. Drag and drop files or click \"Add Files\"");
 }
 
 void Corvanel::_build_menus() {
+    // Each text carries its access key (the letter after the ampersand): Alt and that letter
+    // open a menu, the letter alone then picks its entry. Qt shows the letter underlined, or
+    // not marked at all, never the ampersand; "&&" still shows one ampersand.
     auto add = [this](QMenu* menu, const QString& text, auto slot,
                       const QKeySequence& key = QKeySequence()) {
         QAction* action = menu->addAction(text);
@@ -129,43 +147,46 @@ void Corvanel::_build_menus() {
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    QMenu* file = menuBar()->addMenu("File");
-    add(file, "Add Files...", &Corvanel::add_files, QKeySequence("Ctrl+O"));
-    add(file, "Add Folder...", &Corvanel::add_folder, QKeySequence("Ctrl+Shift+O"));
+    QMenu* file = menuBar()->addMenu("&File");
+    add(file, "&Add Files...", &Corvanel::add_files, QKeySequence("Ctrl+O"));
+    add(file, "Add F&older...", &Corvanel::add_folder, QKeySequence("Ctrl+Shift+O"));
     file->addSeparator();
-    add(file, "Save\tCtrl+S", &Corvanel::smart_save);
+    add(file, "&Save\tCtrl+S", &Corvanel::smart_save);
     file->addSeparator();
-    add(file, "Export Tags to CSV...", &Corvanel::export_tags_to_csv);
-    add(file, "Import Tags from CSV...", &Corvanel::import_tags_from_csv);
-    add(file, "Import Tags from Web...", &Corvanel::open_web_scrape_dialog);
+    add(file, "&Export Tags to CSV...", &Corvanel::export_tags_to_csv);
+    add(file, "&Import Tags from CSV...", &Corvanel::import_tags_from_csv);
+    add(file, "Import Tags from &Web...", &Corvanel::open_web_scrape_dialog);
     file->addSeparator();
-    add(file, "Remove Selected", &Corvanel::remove_selected, QKeySequence("Delete"));
-    add(file, "Clear All", &Corvanel::clear_all);
+    add(file, "&Remove Selected", &Corvanel::remove_selected, QKeySequence("Delete"));
+    add(file, "&Clear All", &Corvanel::clear_all);
     file->addSeparator();
-    add(file, "Exit", &QWidget::close, QKeySequence("Ctrl+Q"));
+    add(file, "E&xit", &QWidget::close, QKeySequence("Ctrl+Q"));
 
-    QMenu* edit = menuBar()->addMenu("Edit");
-    add(edit, "Undo\tCtrl+Z", &Corvanel::undo);
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    add(edit, "&Undo\tCtrl+Z", &Corvanel::undo);
     edit->addSeparator();
-    add(edit, "Select All\tCtrl+A", &Corvanel::select_all_files);
-    add(edit, "Deselect All\tEscape", &Corvanel::deselect_all_files);
+    add(edit, "Select &All\tCtrl+A", &Corvanel::select_all_files);
+    add(edit, "&Deselect All\tEscape", &Corvanel::deselect_all_files);
     edit->addSeparator();
-    add(edit, "Find && Replace...", &Corvanel::open_find_replace);
-    add(edit, "Case Convert...", &Corvanel::open_case_convert);
+    add(edit, "&Find && Replace...", &Corvanel::open_find_replace);
+    add(edit, "&Case Convert...", &Corvanel::open_case_convert);
+    edit->addSeparator();
+    // The cover view's drop, without a mouse.
+    add(edit, "Add Co&ver Art...", [this] { cover_label->choose_cover_art(); });
 
-    QMenu* tools = menuBar()->addMenu("Tools");
-    add(tools, "Rename Files from Tags...", &Corvanel::open_rename_dialog);
-    add(tools, "Generate Tags from Filename...", &Corvanel::open_generate_tags_dialog);
+    QMenu* tools = menuBar()->addMenu("&Tools");
+    add(tools, "&Rename Files from Tags...", &Corvanel::open_rename_dialog);
+    add(tools, "&Generate Tags from Filename...", &Corvanel::open_generate_tags_dialog);
     tools->addSeparator();
-    add(tools, "Auto-numbering...", &Corvanel::open_auto_numbering_dialog);
+    add(tools, "Auto-&numbering...", &Corvanel::open_auto_numbering_dialog);
     tools->addSeparator();
-    add(tools, "Fix Text Encoding...", &Corvanel::open_fix_encoding);
+    add(tools, "Fix Text &Encoding...", &Corvanel::open_fix_encoding);
     tools->addSeparator();
-    add(tools, "Strip All Tags...", &Corvanel::strip_tags);
-    add(tools, "Strip RIFF INFO from WAV...", &Corvanel::strip_riff_info);
+    add(tools, "&Strip All Tags...", &Corvanel::strip_tags);
+    add(tools, "Strip RIFF &INFO from WAV...", &Corvanel::strip_riff_info);
 
-    QMenu* help = menuBar()->addMenu("Help");
-    add(help, "About Corvanel", &Corvanel::show_about);
+    QMenu* help = menuBar()->addMenu("&Help");
+    add(help, "&About Corvanel", &Corvanel::show_about);
 }
 
 void Corvanel::show_about() {
@@ -249,6 +270,8 @@ void Corvanel::_build_table() {
     header->setStyleSheet("QHeaderView::section { background-color: #D6E9F8; font-weight: bold; }");
     // An empty table must not claim to be sorted by the first column.
     header->setSortIndicator(-1, Qt::AscendingOrder);
+    // The narrow columns cut their headings; the pointer still reads them whole.
+    show_cut_headers_in_tooltips(header);
 
     connect(header, &QHeaderView::sectionClicked, this, &Corvanel::on_header_clicked);
     connect(header, &QHeaderView::sectionMoved, this, &Corvanel::on_section_moved);
@@ -262,6 +285,41 @@ void Corvanel::_build_table() {
 
     setAcceptDrops(true);
     file_table->viewport()->installEventFilter(this);
+    // Tab goes on to the next part of the window; the arrow keys still move between cells.
+    file_table->setTabKeyNavigation(false);
+}
+
+void Corvanel::_build_editor_splitter() {
+    // The editor keeps its own height and scrolls when the user gives the table more room
+    // than the window leaves it; the table takes whatever the window gains.
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(tag_editor_widget);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(tag_editor_widget->height());
+    // The window stays as wide as the editor needs, as it did without the scroll area.
+    scroll->setMinimumWidth(tag_editor_widget->minimumSizeHint().width());
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from the table straight to the fields
+    editor_splitter = new QSplitter(Qt::Vertical);
+    editor_splitter->addWidget(file_table);
+    editor_splitter->addWidget(scroll);
+    editor_splitter->setChildrenCollapsible(false);
+    editor_splitter->setStretchFactor(0, 1);
+    editor_splitter->setStretchFactor(1, 0);
+    const int natural = tag_editor_widget->height();
+    const int wanted = _tag_editor_height ? std::min(*_tag_editor_height, natural) : natural;
+    // The table's share is what the window leaves; the splitter hands it the rest once shown.
+    editor_splitter->setSizes({std::max(1, height() - wanted), wanted});
+    // A drag moves the handle many times; the file is written once the handle rests.
+    _splitter_save_timer = new QTimer(this);
+    _splitter_save_timer->setSingleShot(true);
+    _splitter_save_timer->setInterval(400);
+    connect(_splitter_save_timer, &QTimer::timeout, this, &Corvanel::save_settings);
+    connect(editor_splitter, &QSplitter::splitterMoved, this, [this] {
+        _tag_editor_height = editor_splitter->sizes().value(1);
+        _splitter_save_timer->start();
+    });
 }
 
 void Corvanel::resizeEvent(QResizeEvent* event) {
@@ -280,6 +338,11 @@ void Corvanel::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
+    }
+    // A splitter drag that has not been written yet is written now.
+    if (_splitter_save_timer && _splitter_save_timer->isActive()) {
+        _splitter_save_timer->stop();
+        save_settings();
     }
     event->accept();
 }

@@ -26,8 +26,10 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QSplitter;
 class QTableWidget;
 class QTableWidgetItem;
+class QTimer;
 struct TagValueChange;
 struct NumberingEntry;
 struct RenamePreviewEntry;
@@ -70,6 +72,11 @@ public:
     QTableWidget* file_table = nullptr;
     CenteredCheckboxStyle* _checkbox_style = nullptr;
     QWidget* tag_editor_widget = nullptr;
+    // The table above, the tag editor (in a scroll area) below; the user's editor height is
+    // kept in the settings file.
+    QSplitter* editor_splitter = nullptr;
+    std::optional<int> _tag_editor_height; // as the user last left it; none: the editor's own
+    QTimer* _splitter_save_timer = nullptr;
 
     // Tag editor panel. `tag_input_order` is the order of the rows (tag_order at start-up).
     QHash<QString, QLineEdit*> tag_inputs;
@@ -254,6 +261,7 @@ private:
     void _build_menus();
     QWidget* _build_button_row();
     void _build_table();
+    void _build_editor_splitter();
     void _move_selected(int step);
     void _set_row_items(int row, const AudioFile& file);
     QTableWidgetItem* _tag_item(const QString& name, const AudioFile& file) const;

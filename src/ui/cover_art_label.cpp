@@ -9,12 +9,20 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QUrl>
 
 CoverArtLabel::CoverArtLabel(QWidget* parent) : QLabel(parent) {
     setAcceptDrops(true);
+    // Reached by Tab and by a click, so Enter can add a cover without a mouse drag.
+    setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &CoverArtLabel::show_context_menu);
 }
@@ -70,13 +78,66 @@ void CoverArtLabel::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    const QString path = mime->urls().first().toLocalFile();
+    take_cover_file(mime->urls().first().toLocalFile());
+}
+
+void CoverArtLabel::take_cover_file(const QString& path) {
     if (main_window->current_file)
         add_cover_art(path);
     else if (main_window->_batch_mode())
         add_cover_art_to_selection(path);
     else
         prompts().information(main_window, "No File Selected", "Please select a file first.");
+}
+
+void CoverArtLabel::choose_cover_art() {
+    if (!main_window)
+        return;
+    // Asked before the dialog, as a drop with nothing selected would answer it.
+    if (!main_window->current_file && !main_window->_batch_mode()) {
+        prompts().information(main_window, "No File Selected", "Please select a file first.");
+        return;
+    }
+    const QString path = prompts().open_file_name(main_window, "Add Cover Art", QString(),
+                                                  "Images (*.png *.jpg *.jpeg)");
+    if (path.isEmpty())
+        return;
+    // The rule a drop meets: one file whose name ends in .png, .jpg or .jpeg.
+    if (!accepts_cover_drop({QUrl::fromLocalFile(path)})) {
+        prompts().warning(main_window, "Add Cover Art", "Please choose a PNG or JPEG file.");
+        return;
+    }
+    take_cover_file(path);
+}
+
+void CoverArtLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        choose_cover_art();
+        return;
+    }
+    QLabel::mouseDoubleClickEvent(event);
+}
+
+void CoverArtLabel::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        event->accept();
+        choose_cover_art();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void CoverArtLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(backgroundRole());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 std::unique_ptr<QMenu> CoverArtLabel::context_menu() {

@@ -39,14 +39,24 @@ public Q_SLOTS:
     void show_context_menu(const QPoint& pos);
     void save_cover_art();
     void remove_cover_art();
+    // "Add Cover Art..." (also a double-click on the view, or Enter while it has the focus):
+    // one PNG or JPEG file chosen in a file dialog, taken exactly as a drop of that file.
+    void choose_cover_art();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // The view takes the focus from Tab; a focus frame says where it is.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool _too_large_shown = false;
 
+    // What a drop of `image_path` does: the cover of the file being edited, or of every
+    // selected file in batch mode, or a note that no file is selected.
+    void take_cover_file(const QString& image_path);
     void add_cover_art(const QString& image_path);
     void add_cover_art_to_selection(const QString& image_path);
     void remove_cover_art_from_selection();

@@ -166,6 +166,37 @@ private Q_SLOTS:
                      qPrintable(lines[0]));
         }
     }
+
+    // Without a display the window says so in one line and ends with status 1, where Qt
+    // alone would abort; with one named that cannot be reached, the same.
+    void says_when_there_is_no_display_data() {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("none") << QString() << QStringList();
+        QTest::newRow("none, with files") << QString() << QStringList{"a.mp3", "folder"};
+        QTest::newRow("none, xcb asked") << QString() << QStringList{"-platform", "xcb"};
+        QTest::newRow("unreachable") << QString(":97") << QStringList();
+    }
+    void says_when_there_is_no_display() {
+        QFETCH(QString, display);
+        QFETCH(QStringList, args);
+        QProcessEnvironment env = no_display();
+        if (!display.isEmpty())
+            env.insert("DISPLAY", display);
+        const Run r = run_program(args, env);
+        QVERIFY2(r.finished, "the program kept running, as with a window");
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.out, QString());
+        const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith("corvanel: no display"), qPrintable(lines[0]));
+        QVERIFY2(lines[0].endsWith(": set DISPLAY or WAYLAND_DISPLAY; corvanel-cli works "
+                                   "without one"),
+                 qPrintable(lines[0]));
+        if (display.isEmpty())
+            QCOMPARE(lines[0], QString("corvanel: no display: set DISPLAY or WAYLAND_DISPLAY; "
+                                       "corvanel-cli works without one"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandLine)

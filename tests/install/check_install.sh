@@ -92,24 +92,32 @@ done
 # instrumented binaries draw complaints that say nothing about the package.
 if grep -qE '^CORVANEL_SANITIZE:[A-Z]*=(ON|TRUE|1)$' "$build/CMakeCache.txt" 2>/dev/null; then
   echo "lintian skipped: sanitized build"
-elif cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/package" >"$root/cpack.log" 2>&1; then
-  deb=$(ls "$root"/package/corvanel_*.deb 2>/dev/null | head -n 1)
-  # The project has published no mail address yet (CORVANEL_PACKAGE_CONTACT). Without one
-  # the maintainer field and the changelog's sign-off line cannot take Debian's form; those
-  # two findings are expected until the address is set, and nothing else is let through.
-  quiet=()
-  if ! dpkg-deb -f "${deb:-/dev/null}" Maintainer 2>/dev/null | grep -q '<.*@.*>'; then
-    echo "lintian: no maintainer address set; malformed-contact and the changelog sign-off not checked"
-    quiet=(--suppress-tags malformed-contact,syntax-error-in-debian-changelog)
-  fi
-  if [ -z "$deb" ]; then
-    fail "cpack made no corvanel_*.deb"
-  elif ! report=$(lintian --fail-on error,warning "${quiet[@]}" "$deb" 2>&1); then
-    fail "lintian on $(basename "$deb"):"$'\n'"$report"
-  fi
 else
-  cat "$root/cpack.log"
-  fail "cpack"
+  # The maintainer comes from DEBFULLNAME and DEBEMAIL when the package is made, as with
+  # Debian's own tools; a builder's identity is given here, so the check does not depend on
+  # who runs it (as root without DEBEMAIL, lintian rightly refuses root@host).
+  contact=$(sed -n 's/^CORVANEL_PACKAGE_CONTACT:[A-Z]*=//p' "$build/CMakeCache.txt")
+  [ -n "$contact" ] || contact="Corvanel Builder <builder@example.org>"
+  if DEBFULLNAME="Corvanel Builder" DEBEMAIL="builder@example.org" \
+      cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/package" >"$root/cpack.log" 2>&1; then
+    deb=$(ls "$root"/package/corvanel_*.deb 2>/dev/null | head -n 1)
+    if [ -z "$deb" ]; then
+      fail "cpack made no corvanel_*.deb"
+    else
+      maintainer=$(dpkg-deb -f "$deb" Maintainer)
+      [ "$maintainer" = "$contact" ] || fail "Maintainer is '$maintainer', not '$contact'"
+      trailer=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/corvanel/changelog.gz |
+        gzip -dc | sed -n 's/^ -- \(.*>\)  .*/\1/p')
+      [ "$trailer" = "$contact" ] || fail "changelog signed '$trailer', not '$contact'"
+      # Any error or warning fails; nothing is let through.
+      if ! report=$(lintian --fail-on error,warning "$deb" 2>&1); then
+        fail "lintian on $(basename "$deb"):"$'\n'"$report"
+      fi
+    fi
+  else
+    cat "$root/cpack.log"
+    fail "cpack"
+  fi
 fi
 
 if [ "$failures" -ne 0 ]; then

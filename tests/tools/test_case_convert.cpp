@@ -1,10 +1,18 @@
 #include "tools/case_convert.h"
 
+#include "tools/encoding_repair.h"
+
+#include <QTextCodec>
 #include <QtTest>
 
 namespace {
 QString u(const char16_t* s) {
     return QString::fromUtf16(s);
+}
+// Text written in `encoding` and read back as Latin-1, as a tagger that ignored the frame's
+// declared encoding left it.
+QString misread(const char* encoding, const char16_t* text) {
+    return QString::fromLatin1(QTextCodec::codecForName(encoding)->fromUnicode(u(text)));
 }
 } // namespace
 
@@ -65,6 +73,46 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(convert_case(text, mode), expected);
+    }
+
+    // Text still in the wrong encoding keeps its case, so the encoding repair can still read
+    // it; genuine text of every kind is converted.
+    void leaves_mis_decoded_text_alone_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("skipped");
+        QTest::newRow("Shift_JIS read as Latin-1") << misread("Shift_JIS", u"ハロウィン") << true;
+        QTest::newRow("Shift_JIS with ASCII words")
+            << misread("Shift_JIS", u"best of 夜空の向こう") << true;
+        QTest::newRow("UTF-8 read as Latin-1") << misread("UTF-8", u"été à paris") << true;
+        QTest::newRow("GBK read as Latin-1") << misread("GBK", u"我的歌 live") << true;
+        QTest::newRow("plain ASCII") << QString("the river") << false;
+        QTest::newRow("genuine German") << u(u"größe straße") << false;
+        QTest::newRow("genuine French") << u(u"été à paris") << false;
+        QTest::newRow("genuine Japanese with ASCII") << u(u"best of 夜空の向こう") << false;
+    }
+    void leaves_mis_decoded_text_alone() {
+        QFETCH(QString, value);
+        QFETCH(bool, skipped);
+        QCOMPARE(looks_mis_decoded(value), skipped);
+        QCOMPARE(looks_mis_decoded(value), repair_encoding(value) != value);
+        // Two files, the value in the second tag of the second: every mode skips it alike,
+        // and values beside it are still converted.
+        const QStringList values{"oNe", "tWo", "thRee", value};
+        for (CaseMode mode : {CaseMode::Title, CaseMode::Upper, CaseMode::Lower}) {
+            const std::vector<TextChange> changes = collect_case_changes(
+                2, 2, [&](int file, int tag) { return values[file * 2 + tag]; }, mode);
+            QVERIFY(changes.size() >= 3);
+            for (size_t i = 0; i + 1 < changes.size(); ++i)
+                QVERIFY(changes[i].skipped.isEmpty());
+            const TextChange& last = changes.back();
+            if (convert_case(value, mode) == value)
+                continue; // nothing to convert, so nothing to skip
+            QCOMPARE(last.file, 1);
+            QCOMPARE(last.tag, 1);
+            QCOMPARE(last.before, value);
+            QCOMPARE(last.skipped,
+                     skipped ? QString("looks mis-decoded: fix its encoding first") : QString());
+        }
     }
 
     void converting_twice_changes_nothing_more_data() {

@@ -4,6 +4,7 @@
 #include "modal_script.h"
 #include "table_text.h"
 #include "ui/dialogs/case_convert_dialog.h"
+#include "ui/keyboard_access.h"
 #include "window_fixture.h"
 
 #include <QButtonGroup>
@@ -47,7 +48,7 @@ private Q_SLOTS:
         QCOMPARE(ticked, (QStringList{"AlbumArtist", "Artist", "Album", "Title"}));
         QCOMPARE(d.preview_table->horizontalHeader()->sectionResizeMode(0),
                  QHeaderView::Interactive);
-        QCOMPARE(d.apply_btn->text(), QString("Apply"));
+        QCOMPARE(shown_text(d.apply_btn->text()), QString("Apply"));
 
         QCOMPARE(preview_rows(d.preview_table),
                  QStringList{"a.mp3 | Title | rock'n'roll DJ | Rock'n'Roll Dj"});

@@ -4,6 +4,7 @@
 #include "modal_script.h"
 #include "table_text.h"
 #include "ui/dialogs/find_replace_dialog.h"
+#include "ui/keyboard_access.h"
 #include "window_fixture.h"
 
 #include <QCheckBox>
@@ -41,7 +42,7 @@ private Q_SLOTS:
         QCOMPARE(labels.first(), QString("Album Artist"));
         QCOMPARE(labels.size(), 10);
         QCOMPARE(headers(d.preview_table), (QStringList{"Filename", "Tag", "Before", "After"}));
-        QCOMPARE(d.apply_btn->text(), QString("Replace All"));
+        QCOMPARE(shown_text(d.apply_btn->text()), QString("Replace All"));
         QVERIFY(!d.apply_btn->isEnabled());
         QCOMPARE(d.preview_table->rowCount(), 0); // no preview until something is typed
     }

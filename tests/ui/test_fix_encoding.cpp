@@ -6,6 +6,7 @@
 #include "modal_script.h"
 #include "table_text.h"
 #include "ui/dialogs/fix_encoding_dialog.h"
+#include "ui/keyboard_access.h"
 #include "window_fixture.h"
 
 #include <QCheckBox>
@@ -71,7 +72,7 @@ private Q_SLOTS:
             groups << g->title();
         QCOMPARE(groups, (QStringList{"Preview", "Original Encoding", "Target Tags"}));
         QCOMPARE(d.encoding_combo->currentText(), QString("Detect (one per album)"));
-        QCOMPARE(d.apply_btn->text(), QString("Apply"));
+        QCOMPARE(shown_text(d.apply_btn->text()), QString("Apply"));
         QVERIFY(!d.tag_checkboxes.contains("TrackNumber"));
 
         const QString album = shown("Shift_JIS", u(u"夜空の向こう"));

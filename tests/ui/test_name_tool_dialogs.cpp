@@ -5,6 +5,7 @@
 #include "ui/dialogs/auto_numbering_dialog.h"
 #include "ui/dialogs/file_rename_dialog.h"
 #include "ui/dialogs/tag_from_filename_dialog.h"
+#include "ui/keyboard_access.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -18,7 +19,7 @@ namespace {
 QStringList texts(const QList<QPushButton*>& buttons) {
     QStringList out;
     for (const QPushButton* b : buttons)
-        out << b->text();
+        out << shown_text(b->text());
     return out;
 }
 
@@ -57,7 +58,7 @@ private Q_SLOTS:
                  QString("Zero-pad track/disc numbers (01, 02, 03...)"));
         QVERIFY(dialog.zero_pad_checkbox->isChecked());
         QCOMPARE(headers(dialog.preview_table), (QStringList{"Current Filename", "New Filename"}));
-        QCOMPARE(dialog.rename_btn->text(), QString("Rename Files"));
+        QCOMPARE(shown_text(dialog.rename_btn->text()), QString("Rename Files"));
         QVERIFY(!dialog.rename_btn->isEnabled());
         QVERIFY(dialog.conflict_label->text().isEmpty());
         // Nothing is previewed before the pattern first changes.
@@ -160,7 +161,7 @@ private Q_SLOTS:
                          "will not be retained."));
         QCOMPARE(dialog.m4a_note_label->styleSheet(), QString("color: #CC6600;"));
         QVERIFY(dialog.m4a_note_label->isHidden());
-        QCOMPARE(dialog.apply_btn->text(), QString("Apply to Tags"));
+        QCOMPARE(shown_text(dialog.apply_btn->text()), QString("Apply to Tags"));
         QVERIFY(!dialog.apply_btn->isEnabled());
         QCOMPARE(dialog.preview_table->columnCount(), 0);
     }
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.selected_files_radio->text(), QString("Number selected files only"));
         QCOMPARE(headers(dialog.preview_table),
                  (QStringList{"Filename", "Current Track", "New Track"}));
-        QCOMPARE(dialog.apply_btn->text(), QString("Apply"));
+        QCOMPARE(shown_text(dialog.apply_btn->text()), QString("Apply"));
         QVERIFY(dialog.apply_btn->isEnabled());
         // The first preview is there at once.
         QTableWidget* t = dialog.preview_table;

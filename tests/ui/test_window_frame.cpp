@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSplitter>
 
 #include <iostream>
 #include <sstream>
@@ -26,13 +27,27 @@ QStringList header_labels(QTableWidget* t) {
     return labels;
 }
 
+// The text as written without its access-key mark: "&Find && Replace..." is the spec's
+// "Find && Replace...", which shows one ampersand.
+QString without_access_key(const QString& text) {
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return QString(text).remove(i, 1);
+        ++i;
+    }
+    return text;
+}
+
 QStringList menu_entries(QMenu* menu) {
     QStringList out;
     for (QAction* a : menu->actions())
-        out << (a->isSeparator() ? QString("---")
-                                 : a->text() + (a->shortcut().isEmpty()
-                                                    ? QString()
-                                                    : " [" + a->shortcut().toString() + "]"));
+        out << (a->isSeparator()
+                    ? QString("---")
+                    : without_access_key(a->text()) +
+                          (a->shortcut().isEmpty() ? QString()
+                                                   : " [" + a->shortcut().toString() + "]"));
     return out;
 }
 
@@ -83,14 +98,15 @@ private Q_SLOTS:
                               "Save\tCtrl+S", "---", "Export Tags to CSV...",
                               "Import Tags from CSV...", "Import Tags from Web...", "---",
                               "Remove Selected [Del]", "Clear All", "---", "Exit [Ctrl+Q]"}));
-        QCOMPARE(menu_entries(tops[1]->menu()),
-                 QStringList({"Undo\tCtrl+Z", "---", "Select All\tCtrl+A", "Deselect All\tEscape",
-                              "---", "Find && Replace...", "Case Convert..."}));
+        QCOMPARE(
+            menu_entries(tops[1]->menu()),
+            QStringList({"Undo\tCtrl+Z", "---", "Select All\tCtrl+A", "Deselect All\tEscape", "---",
+                         "Find && Replace...", "Case Convert...", "---", "Add Cover Art..."}));
         QCOMPARE(menu_entries(tops[2]->menu()),
                  QStringList({"Rename Files from Tags...", "Generate Tags from Filename...", "---",
                               "Auto-numbering...", "---", "Fix Text Encoding...", "---",
                               "Strip All Tags...", "Strip RIFF INFO from WAV..."}));
-        QCOMPARE(tops[3]->text(), QString("Help"));
+        QCOMPARE(without_access_key(tops[3]->text()), QString("Help"));
         QCOMPARE(menu_entries(tops[3]->menu()), QStringList({"About Corvanel"}));
     }
 
@@ -179,13 +195,17 @@ private Q_SLOTS:
                                                 : s->context() == Qt::WindowShortcut ? " window"
                                                                                      : " other");
         shortcuts.sort();
-        QCOMPARE(shortcuts, QStringList({"Ctrl+A window", "Ctrl+S window", "Ctrl+Z application",
-                                         "Esc window"}));
+        QCOMPARE(shortcuts, QStringList({"Ctrl+A window", "Ctrl+F window", "Ctrl+S window",
+                                         "Ctrl+Z application", "Esc window"}));
     }
 
     void growing_window_gives_the_height_to_the_table() {
         WindowFixture f;
         Corvanel& w = f.w();
+        // The usual first size: the test screen is smaller, and there the window starts
+        // smaller, with the editor scrolled.
+        w.resize(1200, 900);
+        QTRY_COMPARE(w.editor_splitter->widget(1)->height(), w.tag_editor_widget->height());
         const int panel = w.tag_editor_widget->height();
         const int table = f.table()->height();
         QCOMPARE(w.tag_editor_widget->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);

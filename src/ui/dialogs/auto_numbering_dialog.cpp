@@ -80,6 +80,9 @@ AutoNumberingDialog::AutoNumberingDialog(std::vector<std::shared_ptr<AudioFile>>
     connect(zero_pad_checkbox, &QCheckBox::toggled, this, refresh);
     connect(all_files_radio, &QRadioButton::toggled, this, refresh);
     update_preview();
+    // A number typed at once replaces the 1 rather than joining it.
+    finish_keyboard(start_spinbox);
+    start_spinbox->selectAll();
 }
 
 std::vector<int> AutoNumberingDialog::selected_rows() const {

@@ -58,13 +58,14 @@ CaseConvertDialog::CaseConvertDialog(const std::vector<std::shared_ptr<AudioFile
     options_layout->addWidget(tags_group);
     add_options(options);
 
-    // The user sizes these columns; each preview fits them to their contents once.
+    // The user sizes these columns; each preview shares the table's width among them once.
     preview_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     preview_table->setColumnCount(4);
     preview_table->setHorizontalHeaderLabels({"Filename", "Tag", "Before", "After"});
 
     connect(type_button_group, &QButtonGroup::idClicked, this, &CaseConvertDialog::update_preview);
     update_preview();
+    finish_keyboard(title_case_radio);
 }
 
 CaseMode CaseConvertDialog::_mode() const {
@@ -82,10 +83,10 @@ void CaseConvertDialog::update_preview() {
             ticked.push_back(&info);
     const CaseMode mode = _mode();
     const TextChangeRows rows = text_change_rows(
-        collect_text_changes(
+        collect_case_changes(
             int(audio_files.size()), int(ticked.size()),
             [&](int file, int tag) { return audio_files[size_t(file)]->get_tag(ticked[tag]->key); },
-            [mode](const QString& value) { return ::convert_case(value, mode); }),
+            mode),
         audio_files, ticked);
 
     convert_data = tag_value_changes(*rows.changes, audio_files, ticked);
@@ -110,7 +111,7 @@ void CaseConvertDialog::_fit_columns() {
     if (columns == 0)
         return;
     if (preview_table->columnSpan(0, 0) == 1) {
-        preview_table->resizeColumnsToContents();
+        share_columns_width();
         return;
     }
     // The message row spans every column: the columns keep to their headings, and the last

@@ -54,6 +54,7 @@ FindReplaceDialog::FindReplaceDialog(const std::vector<std::shared_ptr<AudioFile
     connect(find_input, &QLineEdit::textChanged, this, &FindReplaceDialog::update_preview);
     connect(replace_input, &QLineEdit::textChanged, this, &FindReplaceDialog::update_preview);
     connect(case_sensitive_cb, &QCheckBox::toggled, this, &FindReplaceDialog::update_preview);
+    finish_keyboard(find_input);
 }
 
 void FindReplaceDialog::update_preview() {

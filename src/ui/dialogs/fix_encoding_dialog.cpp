@@ -61,6 +61,7 @@ FixEncodingDialog::FixEncodingDialog(const std::vector<std::shared_ptr<AudioFile
     connect(encoding_combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &FixEncodingDialog::update_preview);
     update_preview();
+    finish_keyboard(encoding_combo);
 }
 
 void FixEncodingDialog::update_preview() {
@@ -88,6 +89,7 @@ void FixEncodingDialog::update_preview() {
             cells.push_back(preview_cell(encodings[rows.change(row).file]));
             return cells;
         });
+        share_columns_width();
     }
     apply_btn->setEnabled(!repair_data.empty());
 }

@@ -62,9 +62,6 @@ PatternDialog::PatternDialog(const QString& title, const QSize& minimum_size,
     custom->addWidget(new QLabel("Custom Pattern:", owner));
     custom->addWidget(field);
     layout->addLayout(custom);
-    // The field is what the user came for: typing right after the dialog opens lands in it.
-    // (Set once it sits in its group: moving to another parent would drop the focus.)
-    field->setFocus();
 
     auto* tags = new QHBoxLayout();
     tags->addWidget(new QLabel("Insert Tag:", owner));
@@ -99,6 +96,7 @@ PatternDialog::PatternDialog(const QString& title, const QSize& minimum_size,
 
 void PatternDialog::finish_pattern_group() {
     add_options(pattern_group);
+    finish_keyboard(pattern_input);
     connect(pattern_input, &QLineEdit::textChanged, this, [this] { update_preview(); });
     connect(zero_pad_checkbox, &QCheckBox::toggled, this, [this] { update_preview(); });
 }

@@ -7,7 +7,8 @@
 std::vector<QTableWidgetItem*> TextChangeRows::cells(int row) const {
     const TextChange& c = change(row);
     return {preview_cell(file_names[c.file]), preview_cell(tag_labels[c.tag]),
-            preview_cell(c.before), changed_cell(c.after)};
+            preview_cell(c.before),
+            c.skipped.isEmpty() ? changed_cell(c.after) : problem_cell(c.skipped)};
 }
 
 TextChangeRows text_change_rows(std::vector<TextChange> changes,
@@ -29,6 +30,7 @@ std::vector<TagValueChange> tag_value_changes(const std::vector<TextChange>& cha
     std::vector<TagValueChange> out;
     out.reserve(changes.size());
     for (const TextChange& c : changes)
-        out.push_back({files[size_t(c.file)].get(), tags[size_t(c.tag)]->key, c.after});
+        if (c.skipped.isEmpty())
+            out.push_back({files[size_t(c.file)].get(), tags[size_t(c.tag)]->key, c.after});
     return out;
 }

@@ -21,11 +21,12 @@ struct TextChangeRows {
 
     int count() const { return int(changes->size()); }
     const TextChange& change(int row) const { return (*changes)[size_t(row)]; }
-    // File name, tag, the value before and, on yellow, the value after.
+    // File name, tag, the value before and, on yellow, the value after; for a value the tool
+    // skips, the reason in red.
     std::vector<QTableWidgetItem*> cells(int row) const;
 };
 
-// The changes as the window applies them, in the order of the rows.
+// The changes as the window applies them, in the order of the rows; skipped values are left out.
 std::vector<TagValueChange> tag_value_changes(const std::vector<TextChange>& changes,
                                               const std::vector<std::shared_ptr<AudioFile>>& files,
                                               const std::vector<const TagInfoEntry*>& tags);

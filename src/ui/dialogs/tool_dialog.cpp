@@ -1,5 +1,7 @@
 #include "ui/dialogs/tool_dialog.h"
 
+#include "ui/header_tips.h"
+#include "ui/keyboard_access.h"
 #include "ui/table_scroll.h"
 
 #include <QAbstractItemView>
@@ -65,6 +67,7 @@ ToolDialog::ToolDialog(const QString& title, const QSize& minimum_size, const QS
     // hundred around them (Qt's default measures a thousand on every change).
     preview_table->horizontalHeader()->setResizeContentsPrecision(PREVIEW_FIT_ROWS);
     preview_table->viewport()->installEventFilter(this);
+    show_cut_headers_in_tooltips(preview_table->horizontalHeader());
     // Runs after the view has taken the new position, so the rows it brings are there before
     // the repaint it has asked for.
     connect(preview_table->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -97,6 +100,17 @@ bool ToolDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == preview_table->viewport() &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Paint))
         _make_shown_rows();
+    // The table's width can change without a resize event reaching here (a scroll bar that
+    // comes with the show); the next paint tells, and the sharing follows once it is over.
+    if (watched == preview_table->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Paint) && _sharing_width &&
+        preview_table->viewport()->width() != _shared_room && !_share_pending) {
+        _share_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            _share_pending = false;
+            share_columns_width();
+        });
+    }
     if (_handle_table_horizontal_scroll(preview_table, watched, event))
         return true;
     return QDialog::eventFilter(watched, event);
@@ -120,6 +134,12 @@ void ToolDialog::add_options(QWidget* widget) {
 void ToolDialog::add_below_preview(QWidget* widget) {
     // After the options and the preview box, before the button row.
     main_layout->insertWidget(_options_count + 1 + _below_count++, widget);
+}
+
+void ToolDialog::finish_keyboard(QWidget* first) {
+    give_access_keys(this, {action_btn, cancel_btn});
+    tab_order_from_layout(this);
+    first->setFocus();
 }
 
 void ToolDialog::fill_preview(int rows, PreviewRowMaker make_row, const QStringList& headers) {
@@ -243,6 +263,50 @@ void ToolDialog::end_preview_fill() {
         Q_EMIT preview_table->model()->headerDataChanged(Qt::Horizontal, 0, columns - 1);
     preview_table->setUpdatesEnabled(true);
     preview_table->viewport()->update();
+}
+
+void ToolDialog::share_columns_width(bool follow_resizes) {
+    _sharing_width = follow_resizes;
+    // A resize that sharing itself causes (a scroll bar coming or going) is taken up by the
+    // loop below; a message row across every column is its dialog's to lay out.
+    if (preview_table->columnCount() == 0 || _in_sharing ||
+        (preview_table->rowCount() > 0 && preview_table->columnSpan(0, 0) > 1))
+        return;
+    _in_sharing = true;
+    for (int round = 0; round < 3; ++round) {
+        const int room = preview_table->viewport()->width();
+        _share_width(room);
+        _shared_room = room;
+        if (preview_table->viewport()->width() == room)
+            break;
+    }
+    _in_sharing = false;
+}
+
+void ToolDialog::_share_width(int room) {
+    QHeaderView* header = preview_table->horizontalHeader();
+    const int columns = preview_table->columnCount();
+    std::vector<int> widths(size_t(columns), 0);
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        // From the contents' widths each time, so rounds do not pile up. QTableView hides
+        // this measure; QAbstractItemView offers it (to the visible rows and those around
+        // them, as the header's own fitting).
+        widths[size_t(c)] =
+            std::max(static_cast<const QAbstractItemView*>(preview_table)->sizeHintForColumn(c),
+                     header->sectionSizeHint(c));
+        total += widths[size_t(c)];
+    }
+    // Spare width goes to the columns in proportion to their contents; contents wider than
+    // the table keep their width and the table scrolls, so no cell is cut.
+    const int spare = total > 0 ? std::max(0, room - total) : 0;
+    int given = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int share =
+            c + 1 == columns ? spare - given : int(qint64(spare) * widths[size_t(c)] / total);
+        given += share;
+        header->resizeSection(c, widths[size_t(c)] + share);
+    }
 }
 
 void ToolDialog::clear_preview(bool drop_columns) {

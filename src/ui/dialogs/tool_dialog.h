@@ -54,6 +54,11 @@ protected:
     void add_options(QWidget* widget);
     // Places `widget` between the preview and the button row, in call order.
     void add_below_preview(QWidget* widget);
+    // Readies the finished layout for the keyboard: an access key on every button (the action
+    // button and Cancel choose first, so they keep theirs in every dialog), Tab in the order
+    // of the layout, and the focus on `first` (the field the user came to type in, or the
+    // first option) when the dialog opens.
+    void finish_keyboard(QWidget* first);
 
     // Empties the table and gives it `rows` rows and, when `headers` is given, those columns,
     // made by `make_row`: a preview that fits the first batch is complete on return.
@@ -70,6 +75,12 @@ protected:
     // No rows, and no columns either when `drop_columns`.
     void clear_preview(bool drop_columns = false);
 
+    // Fits the columns to their contents, then hands the table's spare width out among them
+    // in proportion, so no column is cut while the table has room and none is left empty
+    // beside them; contents wider than the table scroll. The user can still drag them. With
+    // `follow_resizes`, it is done again whenever the table's width changes.
+    void share_columns_width(bool follow_resizes = true);
+
     QVBoxLayout* main_layout = nullptr;
 
     // A closed dialog makes no more rows in the background (the window is busy applying its
@@ -85,7 +96,13 @@ private:
     // One slice of the rows still missing, short enough that typing stays fluid.
     void _make_next_chunk();
     void _drop_pending_rows();
+    // One round of share_columns_width for a table `room` pixels wide.
+    void _share_width(int room);
 
+    bool _sharing_width = false; // share_columns_width follows resizes
+    bool _in_sharing = false;
+    bool _share_pending = false;
+    int _shared_room = -1; // the table width the columns were last shared for
     int _options_count = 0;
     int _below_count = 0;
 
