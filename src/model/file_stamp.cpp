@@ -1,0 +1,50 @@
+#include "model/file_stamp.h"
+
+#ifdef _WIN32
+
+#include <QFileInfo>
+
+FileStamp stamp_of(const QByteArray& path) {
+    const QFileInfo info(QString::fromLocal8Bit(path));
+    FileStamp s;
+    if (!info.exists())
+        return s;
+    s.size = info.size();
+    s.mtime_ns = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    s.ctime_ns = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
+    return s;
+}
+
+FileStamp stamp_of(int) {
+    return FileStamp{};
+}
+
+#else
+
+#include <sys/stat.h>
+
+namespace {
+
+FileStamp from_stat(const struct stat& st) {
+    FileStamp s;
+    s.dev = quint64(st.st_dev);
+    s.ino = quint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.mtime_ns = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctime_ns = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+}
+
+} // namespace
+
+FileStamp stamp_of(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 ? from_stat(st) : FileStamp{};
+}
+
+FileStamp stamp_of(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? from_stat(st) : FileStamp{};
+}
+
+#endif
