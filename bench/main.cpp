@@ -1,5 +1,6 @@
 #include "bench.h"
 
+#include "model/commit_group.h"
 #include "model/memory_reuse.h"
 
 #include <QApplication>
@@ -101,5 +102,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString name = args.takeFirst();
+    // How in-place writes reach the disk, to compare: "single" syncs every file on its own,
+    // "each" (the default) syncs a group's files one by one, "fs" with one syncfs per group.
+    const QByteArray commit = qgetenv("CORVANEL_BENCH_COMMIT");
+    if (commit == "single")
+        CommitGroup::set_grouping(false);
+    else if (commit == "fs")
+        CommitGroup::set_sync(GroupSync::FileSystem);
     return reg[name].run(args);
 }
