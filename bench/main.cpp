@@ -103,11 +103,11 @@ int main(int argc, char** argv) {
     }
     const QString name = args.takeFirst();
     // How in-place writes reach the disk, to compare: "single" syncs every file on its own,
-    // "each" (the default) syncs a group's files one by one, "fs" with one syncfs per group.
+    // "each" syncs a group's files one by one, "fs" (the default) with one syncfs per step.
     const QByteArray commit = qgetenv("CORVANEL_BENCH_COMMIT");
     if (commit == "single")
         CommitGroup::set_grouping(false);
-    else if (commit == "fs")
-        CommitGroup::set_sync(GroupSync::FileSystem);
+    else if (commit == "each")
+        CommitGroup::set_sync(GroupSync::EachFile);
     return reg[name].run(args);
 }

@@ -188,14 +188,14 @@ private Q_SLOTS:
             QTest::addRow("%s group, one thread", fixture) << fixture << 1 << 3;
             QTest::addRow("%s group, two threads", fixture) << fixture << 2 << 4;
         }
-        QTest::addRow("tagged.mp3 group, syncfs") << "tagged.mp3" << -1 << 3;
+        QTest::addRow("tagged.mp3 group, a sync per file") << "tagged.mp3" << -1 << 3;
     }
 
     void a_cut_leaves_every_file_old_or_new() {
         QFETCH(QString, fixture);
         QFETCH(int, jobs);
         QFETCH(int, files);
-        CommitGroup::set_sync(jobs < 0 ? GroupSync::FileSystem : GroupSync::EachFile);
+        CommitGroup::set_sync(jobs < 0 ? GroupSync::EachFile : GroupSync::FileSystem);
         jobs = std::abs(jobs);
         // What each file holds before and after an uninterrupted save.
         fixtures::Workspace model;
@@ -240,7 +240,7 @@ private Q_SLOTS:
             ++cuts;
         }
         QVERIFY(cuts > 0);
-        CommitGroup::set_sync(GroupSync::EachFile);
+        CommitGroup::set_sync(GroupSync::FileSystem);
     }
 };
 
