@@ -1,5 +1,6 @@
 #include "bench.h"
 
+#include "model/commit_group.h"
 #include "model/memory_reuse.h"
 
 #include <QApplication>
@@ -101,5 +102,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString name = args.takeFirst();
+    // How in-place writes reach the disk, to compare: "single" syncs every file on its own,
+    // "each" syncs a group's files one by one, "fs" (the default) with one syncfs per step.
+    const QByteArray commit = qgetenv("CORVANEL_BENCH_COMMIT");
+    if (commit == "single")
+        CommitGroup::set_grouping(false);
+    else if (commit == "each")
+        CommitGroup::set_sync(GroupSync::EachFile);
     return reg[name].run(args);
 }

@@ -1,5 +1,7 @@
 #include "edit/apply_loop.h"
 
+#include "model/commit_group.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -42,6 +44,43 @@ Outcome treat(const FileChange& change, const ApplyOptions& options) {
     return outcome;
 }
 
+// Files whose in-place writes joined the thread's commit group (commit_group.h) are only
+// written when the group finishes: their outcomes wait for that, and a file whose write
+// failed there fails like a failed save.
+struct Waiting {
+    int index;
+    Outcome outcome;
+};
+
+void finish_group(CommitGroup& group, const std::vector<FileChange>& plan,
+                  std::vector<Waiting>& waiting) {
+    const bool held_writes = group.holds_writes();
+    const std::vector<CommitGroup::Failure> failures = group.finish();
+    // The files were written just now, after their saves returned: what they are on disk is
+    // their own write, not another program's.
+    if (held_writes)
+        for (const Waiting& w : waiting)
+            if (w.outcome.ok)
+                plan[size_t(w.index)].file->take_stamp();
+    for (const CommitGroup::Failure& f : failures)
+        for (Waiting& w : waiting)
+            if (w.index == f.owner && w.outcome.ok) {
+                AudioFile& file = *plan[size_t(w.index)].file;
+                w.outcome.ok = false;
+                w.outcome.error = QString("%1: %2").arg(file.filename, f.reason);
+                reread_from_disk(file);
+            }
+}
+
+// Treats file `i` with its writes in `group`; true when the group should finish now.
+bool treat_in_group(CommitGroup& group, const std::vector<FileChange>& plan, int i,
+                    const ApplyOptions& options, std::vector<Waiting>& waiting) {
+    group.set_owner(i);
+    waiting.push_back(Waiting{i, treat(plan[size_t(i)], options)});
+    // Nothing deferred yet: the result goes on at once, as every result did before groups.
+    return group.full() || !group.holds_writes();
+}
+
 void hand_on(const FileChange& change, Outcome& outcome, const ApplyOptions& options,
              ApplyResult& result) {
     AudioFile& file = *change.file;
@@ -66,14 +105,23 @@ bool go_on(const ApplyOptions& options, int treated, int total) {
 void run_here(const std::vector<FileChange>& plan, const ApplyOptions& options,
               ApplyResult& result) {
     const int total = int(plan.size());
+    CommitGroup group;
+    std::vector<Waiting> waiting;
+    const auto hand_on_waiting = [&] {
+        finish_group(group, plan, waiting);
+        for (Waiting& w : waiting)
+            hand_on(plan[size_t(w.index)], w.outcome, options, result);
+        waiting.clear();
+    };
     for (int i = 0; i < total; ++i) {
         if (!go_on(options, i, total)) {
             result.stopped = true;
-            return;
+            break;
         }
-        Outcome outcome = treat(plan[size_t(i)], options);
-        hand_on(plan[size_t(i)], outcome, options, result);
+        if (treat_in_group(group, plan, i, options, waiting))
+            hand_on_waiting();
     }
+    hand_on_waiting();
 }
 
 // Workers take the next unstarted file until the plan is done or the caller stops them; the
@@ -116,26 +164,43 @@ public:
 
     Outcome& outcome(int index) { return outcomes[size_t(index)]; }
 
+    // Files treated so far, their writes possibly still waiting in a commit group: what the
+    // caller's progress and its stop go by, as results come in groups.
+    int treated() const { return treated_count; }
+
 private:
     void work() {
+        CommitGroup group;
+        std::vector<Waiting> waiting;
         while (!stopping) {
             const int i = next++;
             if (i >= int(plan.size()))
-                return;
-            Outcome outcome = treat(plan[size_t(i)], options);
-            bool last = false;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                outcomes[size_t(i)] = std::move(outcome);
-                ready[size_t(i)] = true;
-                last = ++finished == int(plan.size());
-            }
-            // The caller looks for results every `tick_ms` anyway. Waking it for each file
-            // took a core from the workers ten thousand times in a big run; it is woken only
-            // for the last one, so that a run does not end later than its last file.
-            if (last)
-                done_signal.notify_all();
+                break;
+            const bool finish = treat_in_group(group, plan, i, options, waiting);
+            ++treated_count;
+            if (finish)
+                publish(group, waiting);
         }
+        publish(group, waiting);
+    }
+
+    void publish(CommitGroup& group, std::vector<Waiting>& waiting) {
+        finish_group(group, plan, waiting);
+        bool last = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (Waiting& w : waiting) {
+                outcomes[size_t(w.index)] = std::move(w.outcome);
+                ready[size_t(w.index)] = true;
+                last = ++finished == int(plan.size()) || last;
+            }
+        }
+        waiting.clear();
+        // The caller looks for results every `tick_ms` anyway. Waking it for each file
+        // took a core from the workers ten thousand times in a big run; it is woken only
+        // for the last one, so that a run does not end later than its last file.
+        if (last)
+            done_signal.notify_all();
     }
 
     const std::vector<FileChange>& plan;
@@ -146,6 +211,7 @@ private:
     std::mutex mutex;
     std::condition_variable done_signal;
     std::atomic<int> next{0};
+    std::atomic<int> treated_count{0};
     std::atomic<bool> stopping{false};
     std::vector<std::thread> threads;
 };
@@ -159,7 +225,7 @@ void run_on_workers(const std::vector<FileChange>& plan, const ApplyOptions& opt
     for (; i < total; ++i) {
         bool here = false;
         while (!here) {
-            if (!go_on(options, i, total)) {
+            if (!go_on(options, std::max(i, run.treated()), total)) {
                 result.stopped = true;
                 break;
             }

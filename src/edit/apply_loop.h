@@ -98,11 +98,12 @@ struct ApplyOptions {
     std::function<void(AudioFile&, bool ok)> after_each;
     // Worker threads: 0 for one per core, 1 to write every file on the calling thread.
     int jobs = 0;
-    // Called on the calling thread before each result is handed on (`treated` results so far)
-    // and about every `tick_ms` while it waits for the next one; the place to keep a window
-    // painting and to offer a Cancel. Returning false stops the run: no file is started after
-    // that, the files already being written are finished and handed on, and the rest are left
-    // untouched, in memory and on disk.
+    // Called on the calling thread before each result is handed on (`treated` files so far;
+    // results come in groups, as files written in place are made durable together:
+    // model/commit_group.h) and about every `tick_ms` while it waits for the next one; the place to
+    // keep a window painting and to offer a Cancel. Returning false stops the run: no file is
+    // started after that, the files already being written are finished and handed on, and the rest
+    // are left untouched, in memory and on disk.
     std::function<bool(int treated, int total)> tick;
     int tick_ms = 20;
 };

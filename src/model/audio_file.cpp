@@ -3,9 +3,11 @@
 #include "model/audio_file_formats.h"
 #include "model/cover_image.h"
 #include "model/diagnostics.h"
+#include "model/file_attributes.h"
 #include "model/held_read.h"
 #include "model/local_names.h"
 #include "model/riff_info.h"
+#include "model/save_lock.h"
 #include "model/text_pool.h"
 #include "model/write_journal.h"
 #include "text/tag_vocabulary.h"
@@ -82,14 +84,20 @@ QString file_access_problem(const QString& path, bool for_writing) {
     const bool is_dir = exists && S_ISDIR(st.st_mode);
     const bool marked_read_only = !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
     const bool allowed = exists && ::access(name.constData(), R_OK | (for_writing ? W_OK : 0)) == 0;
+    const int refused = errno;
 #endif
     if (!exists)
         return QStringLiteral("No such file or directory: '%1'").arg(path);
     if (is_dir)
         return QStringLiteral("Is a directory: '%1'").arg(path);
     // access() lets root through; the mode bits tell the mark.
-    if (!allowed || (for_writing && marked_read_only))
+    if (!allowed || (for_writing && marked_read_only)) {
+#ifndef _WIN32
+        if (!allowed)
+            return write_refusal(path, refused);
+#endif
         return QStringLiteral("Permission denied: '%1'").arg(path);
+    }
     return QString();
 }
 
@@ -299,6 +307,10 @@ bool AudioFile::changed_on_disk() const {
     return now.valid() && now != _stamp;
 }
 
+void AudioFile::take_stamp() {
+    _stamp = stamp_of(QFile::encodeName(filepath));
+}
+
 QString AudioFile::read_problem() const {
     return file_access_problem(filepath, false);
 }
@@ -360,20 +372,24 @@ void AudioFile::write_changes(int id3v2_version, std::optional<LoadedState>* wri
     PendingChanges changes{_dirty_keys, std::nullopt};
     if (_cover_change)
         changes.cover = PendingChanges::Cover{_cover_change->data, _cover_change->jpeg};
-    switch (_format) {
-    case Format::Mp3:
-        save_mp3(filepath, changes, id3v2_version, written);
-        break;
-    case Format::Wav:
-        save_wav(filepath, changes, id3v2_version, written);
-        break;
-    case Format::Flac:
-        save_flac(filepath, changes, written);
-        break;
-    case Format::M4a:
-        save_m4a(filepath, changes, written);
-        break;
-    }
+    // Another program may write the file between this save's read and its commit: the save
+    // is made again on that program's content (save_lock.h).
+    save_on_fresh_content(filepath, [&] {
+        switch (_format) {
+        case Format::Mp3:
+            save_mp3(filepath, changes, id3v2_version, written);
+            break;
+        case Format::Wav:
+            save_wav(filepath, changes, id3v2_version, written);
+            break;
+        case Format::Flac:
+            save_flac(filepath, changes, written);
+            break;
+        case Format::M4a:
+            save_m4a(filepath, changes, written);
+            break;
+        }
+    });
 }
 
 void AudioFile::save(int id3v2_version) {

@@ -79,6 +79,9 @@ public:
     // Reads the file again and puts the changes not yet saved back on top, so a save writes
     // them over what another program wrote meanwhile. Throws AudioFileError like load.
     void reload_keeping_changes();
+    // Takes the file as it is on disk now for the one the last save wrote, for a save whose
+    // bytes reached the file only after it returned (a commit group).
+    void take_stamp();
     // Why the file cannot be read now, in the words a failed save would use; "" when it can.
     QString read_problem() const;
     void save(int id3v2_version = 3); // throws AudioFileError

@@ -6,6 +6,7 @@
 #include "model/read_stream.h"
 #include "model/riff_info.h"
 #include "model/save_check.h"
+#include "model/save_lock.h"
 #include "model/save_stream.h"
 #include "model/tag_room.h"
 #include "model/taglib_access.h"
@@ -310,6 +311,8 @@ LoadedState wav_state(RIFF::WAV::File& f) {
 
 void save_wav(const QString& path, const PendingChanges& changes, int id3v2_version,
               std::optional<LoadedState>* written) {
+    // The tag is read here and written by write_wav_id3_chunk: one lock over both.
+    const SaveLock lock(path);
     QByteArray rendered;
     {
         // TagLib parses and renders the tag; the chunk itself is written here, under the

@@ -1,5 +1,11 @@
 #include "model/file_commit.h"
 
+#include "model/commit_group.h"
+#include "model/disk_io.h"
+#include "model/file_attributes.h"
+#include "model/file_stamp.h"
+#include "model/in_place_write.h"
+#include "model/save_lock.h"
 #include "model/save_stream.h"
 #include "model/write_journal.h"
 #include "model/written_path.h"
@@ -18,7 +24,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <optional>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -223,11 +229,6 @@ qint64 first_change(SaveStream& s, const std::vector<Span>& spans) {
     return first;
 }
 
-QString busy_text(const QString& path) {
-    return QStringLiteral("'%1' is being saved by another program; try again when it is done")
-        .arg(path);
-}
-
 // The new content's file beside the original, under the one hidden name this program gives
 // it for that file, and locked for as long as its save runs. Where the file system allows,
 // it has no name until it is about to replace the original, so a save killed while writing
@@ -289,6 +290,11 @@ public:
         return ::close(fd);
     }
     void keep() { _kept = true; }
+    void remove() {
+        if (!_path.isEmpty())
+            (void)::unlink(_path.constData());
+        _path.clear();
+    }
 
 private:
     QString _original;
@@ -298,6 +304,13 @@ private:
     int _lock = -1;
     bool _kept = false;
 };
+
+// The entries of the folder `real` lies in, on disk.
+bool sync_folder_of(const QByteArray& real) {
+    const QByteArray folder = real.left(real.lastIndexOf('/') + 1);
+    Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.get() >= 0 && disk_io().sync_file(fd.get());
+}
 
 // A save killed between naming its new file and renaming it leaves that file beside the
 // original. Its name says whose it is; its lock says whether its save still runs.
@@ -321,30 +334,34 @@ void remove_leftover(const QString& path, const QByteArray& real, const struct s
         (void)::unlink(name.constData());
 }
 
-// The new content in full, in a temporary file that carries the original's mode, owner and
-// group and is on disk before anyone can rename it or copy from it.
-void fill_temp(SaveStream& s, TempFile& tmp, const struct stat& st) {
+// The new content in full, in a temporary file that carries the original's owner, mode,
+// extended attributes and flags (file_attributes.h) and is on disk before anyone can rename
+// it or copy from it. False when the new file could not take all of those: the original's
+// own inode must take the content then.
+bool fill_temp(SaveStream& s, TempFile& tmp, const struct stat& st) {
     const QString& path = s.path();
     if (!reserve(tmp.fd(), 0, s.size(), false))
         fail_errno("not enough room to write", path);
     if (!write_content(s, tmp.fd(), 0))
         fail_errno("cannot write a new copy of", path);
-    // Owner first: changing the owner may clear the set-id bits the mode then puts back.
-    if (::fchown(tmp.fd(), st.st_uid, st.st_gid) != 0)
-        (void)::fchown(tmp.fd(), uid_t(-1), st.st_gid); // not the owner's to give: the group
-    if (::fchmod(tmp.fd(), st.st_mode & 07777) != 0)
-        fail_errno("cannot set the permissions of a new copy of", path);
+    const bool kept = carry_over_attributes(s.original_file().handle(), tmp.fd(), st, path);
     if (::fsync(tmp.fd()) != 0)
         fail_errno("cannot write a new copy of", path);
+    return kept;
 }
 
 constexpr qint64 PAGE = 4096; // the smallest page Linux uses
 
-// `spans` hold at most one region inside the old content (new_file_needed).
-CommitResult write_in_place(SaveStream& s, const std::vector<Span>& spans, const QByteArray& real,
-                            int fd) {
+// `spans` hold at most one region inside the old content (new_file_needed). Takes `fd`.
+std::unique_ptr<InPlaceWrite> plan_in_place(SaveStream& s, const std::vector<Span>& spans,
+                                            const QByteArray& real, int fd) {
+    auto w = std::make_unique<InPlaceWrite>();
+    w->fd = fd;
+    w->path = s.path();
+    w->real = real;
     const QString& path = s.path();
-    const qint64 old_size = s.original_size();
+    const qint64 old_size = w->old_size = s.original_size();
+    w->new_size = s.size();
     // A long write can be cut short between two pages by a kill: the part past the old end
     // is written on its own, first, so the one write inside the old content stays short.
     Span inside{0, 0};
@@ -356,68 +373,69 @@ CommitResult write_in_place(SaveStream& s, const std::vector<Span>& spans, const
             past_end.push_back(Span{std::max(sp.from, old_size), sp.to});
     }
     const qint64 inside_length = inside.to - inside.from;
-    const QByteArray after = s.read_at(inside.from, inside_length);
-    const QByteArray before = s.read_original(inside.from, inside_length);
-    if (after.size() != inside_length || before.size() != inside_length)
+    w->inside = ByteRun{inside.from, s.read_at(inside.from, inside_length)};
+    w->before = s.read_original(inside.from, inside_length);
+    if (w->inside.bytes.size() != inside_length || w->before.size() != inside_length)
         fail_errno("cannot read", path);
+    for (size_t i = past_end.size(); i-- > 0;) {
+        const qint64 length = past_end[i].to - past_end[i].from;
+        w->past_end.push_back(ByteRun{past_end[i].from, s.read_at(past_end[i].from, length)});
+        if (w->past_end.back().bytes.size() != length)
+            fail_errno("cannot read", path);
+    }
     // The kernel finishes the copy of a page it has started even for a killed process, so a
     // single write within one page, with nothing past the old end or cut off, is whole or
     // not there at all: the common edit of a short tag needs no journal and its two extra
-    // file operations.
+    // file operations (and no sync: a power cut leaves the old page or the new one).
     const bool one_page = past_end.empty() && s.size() == old_size && inside_length > 0 &&
                           inside.from / PAGE == (inside.to - 1) / PAGE;
-    std::optional<WriteJournal> journal;
     if (!one_page) {
         // What the writes change, so that a write cut short by a kill is taken back by the
         // next load (write_journal.h); what is written past the old end is cut off then.
         std::vector<JournalSpan> undo;
         if (inside_length > 0)
-            undo.push_back(JournalSpan{inside.from, before, after});
+            undo.push_back(JournalSpan{inside.from, w->before, w->inside.bytes});
         if (s.size() < old_size)
             undo.push_back(
                 JournalSpan{s.size(), s.read_original(s.size(), old_size - s.size()), {}});
-        journal.emplace(path, real, fd, old_size, s.size(), undo);
+        w->journal = std::make_unique<WriteJournal>(path, real, fd, old_size, s.size(), undo);
+        if (w->journal->fd() < 0)
+            w->journal.reset();
     }
     // A folder that takes no new file (a locked folder, a full disk) gets no journal: the
     // save still goes in place, as a save that fits always could there, and only a kill in
     // the middle of a write longer than a page can then cut it.
     if (!reserve(fd, old_size, s.size() - old_size, true)) {
         const int err = errno;
-        if (journal)
-            journal->discard();
+        w->abandon();
         fail_errno("not enough room to write", path, err);
     }
-    // A failed write is taken back here when it can be: the region inside the old content
-    // gets its old bytes again, and whatever was appended is cut off.
-    const auto give_up = [&](bool inside_touched) {
+    return w;
+}
+
+CommitResult write_in_place(SaveStream& s, const std::vector<Span>& spans, const QByteArray& real,
+                            int fd) {
+    std::unique_ptr<InPlaceWrite> w = plan_in_place(s, spans, real, fd);
+    const qint64 bytes =
+        w->new_size > w->old_size || !w->inside.bytes.isEmpty()
+            ? qint64(w->inside.bytes.size()) + std::max<qint64>(w->new_size - w->old_size, 0)
+            : 0;
+    // A run over many files makes them durable together (commit_group.h).
+    if (CommitGroup* group = CommitGroup::current(); group && w->journal) {
+        w->lock = std::make_unique<SaveLock>(s.path());
+        group->add(std::move(w));
+        return CommitResult{CommitKind::InPlace, bytes};
+    }
+    if (w->journal && !w->journal->sync()) {
         const int err = errno;
-        bool restored =
-            !inside_touched || write_all(fd, before.constData(), before.size(), inside.from);
-        restored = ::ftruncate(fd, off_t(old_size)) == 0 && restored;
-        if (restored && journal) // otherwise the journal puts the rest back on the next load
-            journal->discard();
-        fail_errno("cannot write", path, err);
-    };
-    qint64 written = 0;
-    // Latest first: bytes past the old end are invisible until the header that points at
-    // them changes, and that header comes before them.
-    for (size_t i = past_end.size(); i-- > 0;) {
-        const QByteArray bytes = s.read_at(past_end[i].from, past_end[i].to - past_end[i].from);
-        if (bytes.size() != past_end[i].to - past_end[i].from ||
-            !write_all(fd, bytes.constData(), bytes.size(), past_end[i].from))
-            give_up(false);
-        written += bytes.size();
+        w->abandon();
+        fail_errno("cannot write beside", s.path(), err);
     }
-    if (inside_length > 0) {
-        if (!write_all(fd, after.constData(), after.size(), inside.from))
-            give_up(true);
-        written += after.size();
-    }
-    if (s.size() < old_size && ::ftruncate(fd, off_t(s.size())) != 0)
-        fail_errno("cannot shorten", path); // the journal puts the old content back
-    if (journal)
-        journal->remove();
-    return CommitResult{CommitKind::InPlace, written};
+    w->write();
+    if (w->journal)
+        w->make_durable();
+    w->finish();
+    return CommitResult{CommitKind::InPlace, w->written};
 }
 
 } // namespace
@@ -432,34 +450,39 @@ CommitResult commit_save(SaveStream& s) {
     struct stat st {};
     if (::fstat(s.original_file().handle(), &st) != 0)
         fail_errno("cannot read", path);
-    // The name must still lead to the file that was read: writing over anything else would
-    // mix two files.
-    struct stat now {};
-    if (::stat(real.constData(), &now) != 0)
+    // The name must still lead to the file that was read, as it was read: writing over
+    // anything else would mix two files, and a same-size rewrite by another program shows
+    // only in its times. The save is made again on what the file holds now.
+    disk_io().committing(real);
+    const FileStamp now = stamp_of(real);
+    if (!now.valid())
         fail_errno("cannot write", path);
-    if (now.st_dev != st.st_dev || now.st_ino != st.st_ino || now.st_size != s.original_size())
-        fail(QStringLiteral("'%1' changed on disk while it was being saved").arg(path));
+    const FileStamp& read = s.read_stamp().valid() ? s.read_stamp() : now;
+    if (now.dev != quint64(st.st_dev) || now.ino != quint64(st.st_ino) ||
+        now.size != s.original_size() || now != read)
+        throw ChangedWhileSaving(QStringLiteral("'%1' changed on disk while it was being saved")
+                                     .arg(path)
+                                     .toStdString());
     remove_leftover(path, real, st);
+    if (const QString flags = write_forbidding_flags(s.original_file().handle()); !flags.isEmpty())
+        fail(QStringLiteral("%1: '%2'").arg(flags, path));
 
     const std::vector<Span> spans = changed_spans(s);
     // A tag rendered again exactly as it stood: nothing to write, and no journal to make.
     if (spans.empty() && s.size() == s.original_size())
         return CommitResult{};
     if (!new_file_needed(s, spans)) {
-        Descriptor fd(::open(real.constData(), O_WRONLY | O_CLOEXEC));
-        if (fd.get() < 0)
+        const int fd = ::open(real.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
             fail_errno("cannot write", path);
-        const CommitResult result = write_in_place(s, spans, real, fd.get());
-        if (fd.close() != 0)
-            fail_errno("cannot write", path);
-        return result;
+        return write_in_place(s, spans, real, fd);
     }
 
     TempFile tmp(path, real);
-    fill_temp(s, tmp, st);
+    const bool replaceable = fill_temp(s, tmp, st) && st.st_nlink <= 1;
     if (!tmp.name())
         fail_errno("cannot write a new copy of", path);
-    if (st.st_nlink <= 1) {
+    if (replaceable) {
         if (tmp.close() != 0)
             fail_errno("cannot write a new copy of", path);
         if (::rename(tmp.native(), real.constData()) != 0)
@@ -468,13 +491,20 @@ CommitResult commit_save(SaveStream& s) {
         return CommitResult{CommitKind::Replaced, s.size()};
     }
 
-    // Hard links: the same inode takes the new content, from the first changed byte on.
+    // Hard links, or an owner, attribute or flag a new file could not keep: the same inode
+    // takes the new content, from the first changed byte on.
     Descriptor fd(::open(real.constData(), O_WRONLY | O_CLOEXEC));
     if (fd.get() < 0)
         fail_errno("cannot write", path);
     if (!reserve(fd.get(), s.original_size(), s.size() - s.original_size(), true))
         fail_errno("not enough room to write", path);
     const qint64 from = first_change(s, spans);
+    // A copy cut short would leave every name of the file torn: the journal says where the
+    // whole new content is, so that the next load finishes the copy (write_journal.h). The
+    // new file's name and the journal are on disk before the first byte is copied.
+    WriteJournal journal(path, real, fd.get(), s.original_size(), s.size(), CopyBack{from});
+    if (!sync_folder_of(real) || !journal.sync())
+        fail_errno("cannot write beside", path);
     const bool copied =
         copy_range(tmp.fd(), from, fd.get(), from, s.size() - from) &&
         (s.size() >= s.original_size() || ::ftruncate(fd.get(), off_t(s.size())) == 0) &&
@@ -485,6 +515,9 @@ CommitResult commit_save(SaveStream& s) {
         fail(QStringLiteral("cannot write '%1' (%2); its complete new content is in '%3'")
                  .arg(path, errno_text(err), tmp.path()));
     }
+    // The new file first: a journal without it says the copy was whole.
+    tmp.remove();
+    journal.remove();
     return CommitResult{CommitKind::WrittenBack, s.size() - from};
 }
 

@@ -1,5 +1,7 @@
 #include "model/journal_census.h"
 
+#include "model/written_path.h"
+
 #include <QSet>
 
 #ifndef _WIN32
@@ -72,6 +74,10 @@ bool JournalCensus::rules_out_journal(const QByteArray& path, bool known_plain) 
         f.ok = errno == 0; // a listing cut short proves nothing
         ::closedir(d);
     });
+    // A long name's journal goes under a digest of it (written_path.h): only the full check
+    // finds that.
+    if (1 + name.size() + JOURNAL_SUFFIX.size() > COMPANION_NAME_MAX)
+        return false;
     return f.ok && !f.journaled.contains(name) && (known_plain || f.plain_files.contains(name));
 #endif
 }

@@ -4,6 +4,7 @@
 #include "model/file_commit.h"
 #include "model/held_read.h"
 #include "model/save_check.h"
+#include "model/save_lock.h"
 #include "model/save_stream.h"
 #include "model/tag_room.h"
 
@@ -138,6 +139,8 @@ void rewrite_riff_chunks(const QString& path, const RiffLayout& layout,
     SaveStream stream(path);
     if (!stream.isOpen())
         fail(stream.original_file(), path, "cannot open");
+    if (stream.original_size() != layout.file_size)
+        throw ChangedWhileSaving("the file changed while it was being saved");
     std::vector<SaveStream::Piece> pieces;
     pieces.push_back({-1, 0, "RIFF" + le32_bytes(quint32(new_size - 8)) + "WAVE"});
     // A chunk cut short by the end of the file would swallow anything placed after it, and
@@ -174,7 +177,7 @@ void write_wav_id3_chunk(const QString& path, const QByteArray& tag,
     if (!stream.isOpen())
         fail(stream.original_file(), path, "cannot open");
     if (stream.original_size() != layout.file_size)
-        throw std::runtime_error("the file changed while it was being saved");
+        throw ChangedWhileSaving("the file changed while it was being saved");
 
     // One tag chunk and no INFO list: a new tag that fits takes the old chunk's place,
     // padded to its size, wherever the chunk stands (at the end too, where shrinking would

@@ -30,7 +30,7 @@ qint64 read_file_at(QFile& file, qint64 at, char* out, qint64 length) {
 } // namespace
 
 SaveStream::SaveStream(const QString& path)
-    : _path(path), _encoded_path(QFile::encodeName(path)), _file(path) {
+    : _lock(path), _path(path), _encoded_path(QFile::encodeName(path)), _file(path) {
     // A save killed half-way may have left the file torn: it is put back before anything
     // reads it, and nothing is saved over a file that could not be put back.
     if (QString problem; !roll_back_interrupted_write(path, &problem))

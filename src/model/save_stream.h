@@ -7,6 +7,8 @@
 // new content reaches the disk. TagLib moves the rest of a file in place when a tag grows;
 // here that costs nothing but a new list, and nothing is ever half-moved on disk.
 
+#include "model/save_lock.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -27,8 +29,9 @@ public:
         bool original() const { return source >= 0; }
     };
 
-    // See isOpen() and error(). Throws std::runtime_error when a save of the file that was
-    // killed half-way cannot be undone first (write_journal.h).
+    // See isOpen() and error(). Throws std::runtime_error when another save of the file keeps
+    // it locked (save_lock.h), or when a save of the file that was killed half-way cannot be
+    // undone first (write_journal.h). The lock is held until the stream goes.
     explicit SaveStream(const QString& path);
     ~SaveStream() override = default;
     SaveStream(const SaveStream&) = delete;
@@ -61,6 +64,8 @@ public:
     QFile& original_file() { return _file; }
     const std::vector<Piece>& pieces() const { return _pieces; }
     qint64 original_size() const { return _original_size; }
+    // The file as it was before this save read it (save_lock.h).
+    const FileStamp& read_stamp() const { return _lock.stamp(); }
     qint64 size() const { return _size; }
     // False while the new content is still the original file as it was.
     bool changed() const;
@@ -80,6 +85,7 @@ private:
         quint64 used = 0; // for dropping the least recently used
     };
     std::array<Window, 4> _windows;
+    SaveLock _lock; // first: taken before anything is read
     quint64 _clock = 0;
 
     QString _path;

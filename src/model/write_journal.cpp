@@ -1,7 +1,10 @@
 #include "model/write_journal.h"
 
+#include "model/commit_group.h"
+#include "model/disk_io.h"
 #include "model/held_read.h"
 #include "model/journal_census.h"
+#include "model/save_lock.h"
 #include "model/written_path.h"
 
 #include <stdexcept>
@@ -12,6 +15,9 @@
 WriteJournal::WriteJournal(const QString&, const QByteArray&, int, qint64, qint64,
                            const std::vector<JournalSpan>&) {}
 WriteJournal::~WriteJournal() = default;
+bool WriteJournal::sync() {
+    return true;
+}
 void WriteJournal::remove() {}
 void WriteJournal::discard() noexcept {}
 bool roll_back_interrupted_write(const QString&, QString*) {
@@ -35,6 +41,8 @@ bool roll_back_interrupted_write(const QString&, QString*) {
 namespace {
 
 const QByteArray MAGIC = QByteArrayLiteral("CVJRNL01");
+// A copy-back of a hard-linked file's new content (file_commit.h), finished, not undone.
+const QByteArray MAGIC_COPY_BACK = QByteArrayLiteral("CVJRNL02");
 
 QString errno_text(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
@@ -42,11 +50,6 @@ QString errno_text(int err) {
 
 [[noreturn]] void fail(const QString& text) {
     throw std::runtime_error(text.toStdString());
-}
-
-QString busy_text(const QString& path) {
-    return QStringLiteral("'%1' is being saved by another program; try again when it is done")
-        .arg(path);
 }
 
 void put64(QByteArray& out, quint64 v) {
@@ -69,16 +72,23 @@ QByteArray read_all(int fd, qint64 at, qint64 length) {
     return out;
 }
 
-struct Record {
+} // namespace
+
+struct JournalRecord {
     quint64 dev = 0;
     quint64 ino = 0;
     qint64 original_size = 0;
     qint64 new_size = 0;
     std::vector<JournalSpan> spans;
+    bool copy_back = false; // spans then hold one, at the first byte copied
 };
 
+namespace {
+
+using Record = JournalRecord;
+
 QByteArray encode(const Record& r) {
-    QByteArray out = MAGIC;
+    QByteArray out = r.copy_back ? MAGIC_COPY_BACK : MAGIC;
     put64(out, 0); // the whole length, filled in below
     put64(out, r.dev);
     put64(out, r.ino);
@@ -115,7 +125,8 @@ bool decode(const QByteArray& in, Record* r) {
         at += 8;
         return v;
     };
-    if (!in.startsWith(MAGIC))
+    r->copy_back = in.startsWith(MAGIC_COPY_BACK);
+    if (!in.startsWith(MAGIC) && !r->copy_back)
         return false;
     at = MAGIC.size();
     if (get() != quint64(in.size()))
@@ -189,10 +200,9 @@ int open_locked(const QByteArray& name) {
 
 } // namespace
 
-WriteJournal::WriteJournal(const QString& path, const QByteArray& real, int fd,
-                           qint64 original_size, qint64 new_size,
-                           const std::vector<JournalSpan>& spans)
-    : _path(path), _name(companion_path(real, "journal")) {
+namespace {
+
+Record record_of(int fd, const QString& path, qint64 original_size, qint64 new_size) {
     Record r;
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -201,7 +211,54 @@ WriteJournal::WriteJournal(const QString& path, const QByteArray& real, int fd,
     r.ino = quint64(st.st_ino);
     r.original_size = original_size;
     r.new_size = new_size;
+    return r;
+}
+
+// The copy-back a kill cut short, made whole from the new file it copied from, which then
+// goes. No new file means the copy was whole: it is removed only after the copy is synced.
+bool finish_copy_back(int fd, const QByteArray& real, const Record& r) {
+    const QByteArray name = companion_path(real, "new");
+    Descriptor from(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (from.get() < 0)
+        return errno == ENOENT;
+    if (::fstat(from.get(), &st) != 0 || st.st_size != r.new_size || r.spans.empty())
+        return true; // not the new content this journal names: nothing to finish from
+    for (qint64 at = r.spans.front().at; at < r.new_size;) {
+        const QByteArray chunk =
+            read_all(from.get(), at, std::min<qint64>(r.new_size - at, 1 << 20));
+        if (chunk.isEmpty() || !write_all(fd, chunk.constData(), chunk.size(), at))
+            return false;
+        at += chunk.size();
+    }
+    if (::ftruncate(fd, off_t(r.new_size)) != 0 || ::fdatasync(fd) != 0)
+        return false;
+    ::unlink(name.constData());
+    return true;
+}
+
+} // namespace
+
+WriteJournal::WriteJournal(const QString& path, const QByteArray& real, int fd,
+                           qint64 original_size, qint64 new_size,
+                           const std::vector<JournalSpan>& spans)
+    : _path(path), _name(companion_path(real, "journal")) {
+    Record r = record_of(fd, path, original_size, new_size);
     r.spans = spans;
+    create(r);
+}
+
+WriteJournal::WriteJournal(const QString& path, const QByteArray& real, int fd,
+                           qint64 original_size, qint64 new_size, CopyBack copy_back)
+    : _path(path), _name(companion_path(real, "journal")) {
+    Record r = record_of(fd, path, original_size, new_size);
+    r.copy_back = true;
+    r.spans.push_back(JournalSpan{copy_back.from, {}, {}});
+    create(r);
+}
+
+void WriteJournal::create(const JournalRecord& r) {
+    const QString& path = _path;
     const QByteArray bytes = encode(r);
     const QByteArray folder = _name.left(_name.lastIndexOf('/') + 1);
     // Unnamed until complete, where the file system allows: no reader ever finds half a one.
@@ -217,7 +274,7 @@ WriteJournal::WriteJournal(const QString& path, const QByteArray& real, int fd,
         return;
     if (_fd < 0)
         fail(QStringLiteral("cannot write beside '%1': %2").arg(path, errno_text(errno)));
-    if (::flock(_fd, LOCK_EX) != 0 || !write_all(_fd, bytes.constData(), bytes.size(), 0)) {
+    if (::flock(_fd, LOCK_EX) != 0 || !disk_io().write(_fd, bytes.constData(), bytes.size(), 0)) {
         const int err = errno;
         if (!unnamed)
             ::unlink(_name.constData());
@@ -248,10 +305,14 @@ WriteJournal::~WriteJournal() {
         ::close(_fd);
 }
 
+bool WriteJournal::sync() {
+    return _fd < 0 || disk_io().sync_file(_fd);
+}
+
 void WriteJournal::remove() {
     if (_fd < 0)
         return;
-    if (::unlink(_name.constData()) != 0)
+    if (!disk_io().remove(_name.constData()))
         fail(QStringLiteral("cannot remove '%1': %2")
                  .arg(QFile::decodeName(_name), errno_text(errno)));
     ::close(_fd);
@@ -266,6 +327,8 @@ void WriteJournal::discard() noexcept {
 }
 
 bool roll_back_interrupted_write(const QString& path, QString* problem) {
+    // A write of this thread's commit group is not interrupted, only not made yet.
+    CommitGroup::settle(path);
     // Every load asks, so the common case costs one lstat and one failed open: only a link
     // needs resolving, since a folder reached through links is still the same folder.
     QByteArray real = QFile::encodeName(path);
@@ -308,6 +371,23 @@ bool roll_back_interrupted_write(const QString& path, QString* problem) {
     struct stat st {};
     if (fd < 0 && errno == ENOENT)
         return done();
+    if (r.copy_back) {
+        const bool same = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == dev_t(r.dev) &&
+                          st.st_ino == ino_t(r.ino);
+        const bool ok = !same || finish_copy_back(fd, real, r);
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok) {
+            ::close(jfd);
+            if (problem)
+                *problem = QStringLiteral("cannot finish the interrupted save of '%1': %2")
+                               .arg(path, errno_text(err));
+            return false;
+        }
+        HeldRead::reopen(path);
+        return done();
+    }
     const bool applies = fd >= 0 && ::fstat(fd, &st) == 0 && as_left_by_the_save(fd, r, st);
     if (fd >= 0 && !applies) {
         ::close(fd);

@@ -9,9 +9,9 @@
 // save leaves the file as it was before that save, or (if the kill came after the last
 // write) as it was meant to be.
 //
-// Not synced to disk: a killed process leaves its writes in the page cache for the next
-// reader, in order, and the in-place write the journal guards is not synced either (see
-// file_commit.h), so a sync of the journal alone would buy nothing against a power cut.
+// Synced before the file changes, and removed only once the file's new bytes are synced:
+// a power cut then finds either the journal beside the old or torn bytes, or the whole new
+// content (in_place_write.h).
 //
 // The journal is locked while its save runs, so a second program (or a second window)
 // saving the same file at the same moment is refused instead of rolling back a live save.
@@ -27,6 +27,14 @@ struct JournalSpan {
     QByteArray after;  // what the save puts there; shorter than `before` where it cuts the end
 };
 
+// A hard-linked file's new content copied back over it from `from` on, out of the new file
+// beside it (companion_path "new"), which is whole and on disk before the copy starts.
+struct CopyBack {
+    qint64 from = 0;
+};
+
+struct JournalRecord;
+
 class WriteJournal {
 public:
     // Records how to undo the writes `spans` to the file open as `fd` (at `real`), which
@@ -39,10 +47,17 @@ public:
     // page can cut it.
     WriteJournal(const QString& path, const QByteArray& real, int fd, qint64 original_size,
                  qint64 new_size, const std::vector<JournalSpan>& spans);
+    // The same for a copy-back: a copy cut short is finished by the next load or save, from
+    // the new file, which goes once the copy is whole.
+    WriteJournal(const QString& path, const QByteArray& real, int fd, qint64 original_size,
+                 qint64 new_size, CopyBack copy_back);
     ~WriteJournal(); // lets go of the lock; the journal itself stays unless removed
     WriteJournal(const WriteJournal&) = delete;
     WriteJournal& operator=(const WriteJournal&) = delete;
 
+    // The journal on disk (its name with it); false with errno set. True when there is none.
+    bool sync();
+    int fd() const { return _fd; } // -1 when the folder took no journal
     // Once the file is whole again (the new content written, or the old put back). Throws.
     void remove();
     // The same on the way out of a failed save, whose own error is the one to report: a
@@ -50,6 +65,7 @@ public:
     void discard() noexcept;
 
 private:
+    void create(const JournalRecord& r);
     QString _path;
     QByteArray _name;
     int _fd = -1;

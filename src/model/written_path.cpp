@@ -1,5 +1,6 @@
 #include "model/written_path.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <stdexcept>
@@ -35,5 +36,12 @@ QByteArray written_path(const QString& path) {
 
 QByteArray companion_path(const QByteArray& real, const char* what) {
     const int slash = real.lastIndexOf('/');
-    return real.left(slash + 1) + '.' + real.mid(slash + 1) + ".corvanel-" + what;
+    const QByteArray name = real.mid(slash + 1);
+    QByteArray hidden = '.' + name + ".corvanel-" + what;
+    // A name near the system's limit of 255 bytes leaves no room for the longer one: a digest
+    // of the name stands for it, still this file's alone.
+    if (hidden.size() > COMPANION_NAME_MAX)
+        hidden = '.' + QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex() +
+                 ".corvanel-" + what;
+    return real.left(slash + 1) + hidden;
 }

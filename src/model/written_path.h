@@ -16,5 +16,7 @@ QByteArray written_path(const QString& path);
 
 // The hidden name beside `real` that this program gives to its own `what` for that file:
 // "/folder/.name.corvanel-what". Nothing else ever has such a name, so a leftover found
-// there after a killed save is known to be this program's and to belong to that file.
+// there after a killed save is known to be this program's and to belong to that file. Where
+// that would pass the longest name a folder takes, the name is replaced by a digest of it.
 QByteArray companion_path(const QByteArray& real, const char* what);
+constexpr int COMPANION_NAME_MAX = 255;

@@ -50,6 +50,21 @@ extern "C" ssize_t pwrite(int fd, const void* data, size_t length, off_t offset)
     return ssize_t(::syscall(SYS_pwrite64, fd, data, length, offset));
 }
 
+// The copy-back of a hard-linked file goes through the kernel's copy: cut there the same way.
+extern "C" ssize_t copy_file_range(int in, loff_t* in_offset, int out, loff_t* out_offset,
+                                   size_t length, unsigned flags) {
+    if (cut_writes_to != 0 && qint64(length) > PAGE) {
+        struct stat st {};
+        if (::fstat(out, &st) == 0 && st.st_ino == cut_writes_to) {
+            loff_t from = *in_offset;
+            loff_t to = *out_offset;
+            ::syscall(SYS_copy_file_range, in, &from, out, &to, size_t(PAGE), 0u);
+            ::raise(SIGKILL);
+        }
+    }
+    return ssize_t(::syscall(SYS_copy_file_range, in, in_offset, out, out_offset, length, flags));
+}
+
 extern "C" int rename(const char* from, const char* to) {
     if (kill_at_rename)
         ::raise(SIGKILL);
@@ -128,8 +143,12 @@ private Q_SLOTS:
     void journal_applies_only_to_what_its_save_left_data();
     void journal_applies_only_to_what_its_save_left();
     void leftover_new_file_is_removed_by_the_next_save();
+    void copy_back_cut_short_is_finished_by_the_next_load_data();
+    void copy_back_cut_short_is_finished_by_the_next_load();
     void a_running_save_is_never_undone();
     void name_too_long_for_a_journal_still_saves();
+    void long_names_take_a_save_that_moves_the_audio_data();
+    void long_names_take_a_save_that_moves_the_audio();
     void the_window_load_puts_back_a_killed_save_data();
     void the_window_load_puts_back_a_killed_save();
 };
@@ -285,6 +304,38 @@ void TestKilledSave::leftover_new_file_is_removed_by_the_next_save() {
     QCOMPARE(mutagen_value(external::mutagen_read(path), TITLE_KEYS), QString("Next save"));
 }
 
+void TestKilledSave::copy_back_cut_short_is_finished_by_the_next_load_data() {
+    QTest::addColumn<QString>("fixture");
+    // An M4A whose tag comes before its audio: a grown tag moves the audio there.
+    for (const char* fixture : {"tagged.mp3", "tagged.flac", "faststart.m4a", "tagged.wav"})
+        QTest::addRow("%s", fixture) << QString(fixture);
+}
+
+// A hard-linked file's new content is copied back over it; a kill in the middle of that copy
+// would leave every name torn. The next load finishes the copy from the complete new file,
+// and both names hold the new content, with nothing of the save left beside them.
+void TestKilledSave::copy_back_cut_short_is_finished_by_the_next_load() {
+    QFETCH(QString, fixture);
+    fixtures::Workspace ws;
+    const QString suffix = "." + QFileInfo(fixture).suffix();
+    const QString path = ws.copy(fixture, "song" + suffix);
+    const QString other = ws.file("other" + suffix);
+    QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) == 0);
+    const QStringList entries = folder_entries(ws.root());
+    const QString comment(30000, QLatin1Char('c'));
+    QVERIFY2(save_in_killed_child(path, "Copied back", comment, true, false),
+             "the copy-back was not cut");
+
+    AudioFile again(path);
+    QCOMPARE(again.get_tag("title"), QString("Copied back"));
+    QCOMPARE(again.get_tag("comment"), comment);
+    QCOMPARE(fixtures::read(other), fixtures::read(path));
+    QCOMPARE(folder_entries(ws.root()), entries);
+    const QJsonObject read = external::mutagen_read(other);
+    QVERIFY2(read.value("error").toString().isEmpty(), qPrintable(read.value("error").toString()));
+    QCOMPARE(mutagen_value(read, TITLE_KEYS), QString("Copied back"));
+}
+
 // A journal or a new file that another save holds right now is its own: a save of the same
 // file is refused with a reason and changes nothing, and a load reads the file as it is.
 void TestKilledSave::a_running_save_is_never_undone() {
@@ -323,8 +374,34 @@ void TestKilledSave::a_running_save_is_never_undone() {
     }
 }
 
-// A name within a byte or two of the system's limit leaves no room for the journal's longer
-// name: the save goes on without it, in place, as it always could.
+void TestKilledSave::long_names_take_a_save_that_moves_the_audio_data() {
+    QTest::addColumn<int>("length");
+    for (const int length : {240, 250, 255})
+        QTest::addRow("%d bytes", length) << length;
+}
+
+// A name of up to 255 bytes (the rename tool makes such names) leaves no room for the new
+// file's longer hidden name: a save that moves the audio still goes through, and leaves
+// nothing of its own beside the file.
+void TestKilledSave::long_names_take_a_save_that_moves_the_audio() {
+    QFETCH(int, length);
+    fixtures::Workspace ws;
+    const QString name = QString(length - 4, QLatin1Char('x')) + ".mp3";
+    const QString path = ws.copy("tagged.mp3", name);
+    AudioFile f(path);
+    f.set_tag("title", "Moved");
+    f.set_tag("comment", QString(20000, QLatin1Char('m')));
+    try {
+        f.save();
+    } catch (const AudioFileError& e) {
+        QFAIL(qPrintable(e.text));
+    }
+    QCOMPARE(mutagen_value(external::mutagen_read(path), TITLE_KEYS), QString("Moved"));
+    QCOMPARE(folder_entries(ws.root()), QStringList{name});
+}
+
+// A name within a byte or two of the system's limit once left no room for the journal's
+// longer name; it has one under a digest of the name now, and the save goes in place.
 void TestKilledSave::name_too_long_for_a_journal_still_saves() {
     fixtures::Workspace ws;
     const QString name = QString(250, QLatin1Char('x')) + ".mp3";
