@@ -367,6 +367,14 @@ bool roll_back_interrupted_write(const QString& path, QString* problem) {
     };
     if (!whole)
         return done(); // the file was not touched yet
+    // The journal stays for the next load to try again; the reason goes to the caller.
+    const auto refuse = [&](const char* verb, int err) {
+        ::close(jfd);
+        if (problem)
+            *problem = QStringLiteral("cannot %1 the interrupted save of '%2': %3")
+                           .arg(QLatin1String(verb), path, errno_text(err));
+        return false;
+    };
     const int fd = ::open(real.constData(), O_RDWR | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 && errno == ENOENT)
@@ -378,13 +386,8 @@ bool roll_back_interrupted_write(const QString& path, QString* problem) {
         const int err = errno;
         if (fd >= 0)
             ::close(fd);
-        if (!ok) {
-            ::close(jfd);
-            if (problem)
-                *problem = QStringLiteral("cannot finish the interrupted save of '%1': %2")
-                               .arg(path, errno_text(err));
-            return false;
-        }
+        if (!ok)
+            return refuse("finish", err);
         HeldRead::reopen(path);
         return done();
     }
@@ -400,13 +403,8 @@ bool roll_back_interrupted_write(const QString& path, QString* problem) {
     const int err = errno;
     if (fd >= 0)
         ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::close(jfd);
-        if (problem)
-            *problem = QStringLiteral("cannot undo the interrupted save of '%1': %2")
-                           .arg(path, errno_text(err));
-        return false;
-    }
+    if (!ok)
+        return refuse("undo", err);
     HeldRead::reopen(path);
     return done();
 }
