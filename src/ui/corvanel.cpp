@@ -287,6 +287,7 @@ void Corvanel::_build_table() {
     file_table->viewport()->installEventFilter(this);
     // Tab goes on to the next part of the window; the arrow keys still move between cells.
     file_table->setTabKeyNavigation(false);
+    file_table->installEventFilter(this);
 }
 
 void Corvanel::_build_editor_splitter() {

@@ -207,6 +207,17 @@ bool Corvanel::eventFilter(QObject* watched, QEvent* event) {
             return QMainWindow::eventFilter(watched, event);
         }
     }
+    if (file_table && watched == file_table && event->type() == QEvent::FocusIn) {
+        // Reached by the keyboard, the table puts its cursor in the first column, whose check
+        // boxes are not part of a row's selection: the arrow keys would then move without
+        // selecting. The cursor goes to the name instead; the selection stays as it is.
+        const int row = std::max(file_table->currentRow(), 0);
+        if (file_table->currentColumn() <= 0 && file_table->columnCount() > 1 &&
+            row < file_table->rowCount())
+            file_table->selectionModel()->setCurrentIndex(file_table->model()->index(row, 1),
+                                                          QItemSelectionModel::NoUpdate);
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (!file_table || watched != file_table->viewport())
         return QMainWindow::eventFilter(watched, event);
 

@@ -79,6 +79,23 @@ private Q_SLOTS:
         QCOMPARE(focus(), static_cast<QWidget*>(f.table()));
     }
 
+    // Reached from the filter by Tab, the table selects with the arrow keys and the editor
+    // follows.
+    void arrow_keys_select_after_tab_from_the_filter() {
+        WindowFixture f;
+        f.load(copies({{"tagged.mp3", "a.mp3"}, {"tagged.flac", "b.flac"}}));
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTest::keyClick(f.table(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(f.w().filter_input, Qt::Key_Tab);
+        QCOMPARE(focus(), static_cast<QWidget*>(f.table()));
+        QTest::keyClick(f.table(), Qt::Key_Down);
+        const int row = f.table()->currentRow();
+        QCOMPARE(f.table()->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(f.table()->selectionModel()->selectedRows().front().row(), row);
+        QCOMPARE(f.field("Filename")->text(), f.cell(row, 1));
+        QCOMPARE(f.status(), QString("Editing: %1").arg(f.cell(row, 1)));
+    }
+
     // From the table to a field, typing there, and Save, with keys alone.
     void table_to_fields_and_save() {
         WindowFixture f;
