@@ -83,9 +83,9 @@ QString missing_display_text(int argc, char** argv, const char* (*getenv)(const 
     if (!platform)
         platform = getenv("QT_QPA_PLATFORM");
     // Qt tries the names of a list in turn; "name:options" carries options for one of them.
-    const QString spec =
+    const QString platforms =
         is_set(platform) ? QString::fromLocal8Bit(platform) : QStringLiteral("xcb");
-    for (const QString& entry : spec.split(';', Qt::SkipEmptyParts)) {
+    for (const QString& entry : platforms.split(';', Qt::SkipEmptyParts)) {
         const QString name = entry.section(':', 0, 0).trimmed();
         if (name != QLatin1String("xcb") && !name.startsWith(QLatin1String("wayland")))
             return QString(); // a platform that needs no display (offscreen, vnc, eglfs, ...)

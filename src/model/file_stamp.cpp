@@ -23,9 +23,7 @@ FileStamp stamp_of(int) {
 
 #include <sys/stat.h>
 
-namespace {
-
-FileStamp from_stat(const struct stat& st) {
+FileStamp stamp_of(const struct stat& st) {
     FileStamp s;
     s.dev = quint64(st.st_dev);
     s.ino = quint64(st.st_ino);
@@ -35,16 +33,14 @@ FileStamp from_stat(const struct stat& st) {
     return s;
 }
 
-} // namespace
-
 FileStamp stamp_of(const QByteArray& path) {
     struct stat st {};
-    return ::stat(path.constData(), &st) == 0 ? from_stat(st) : FileStamp{};
+    return ::stat(path.constData(), &st) == 0 ? stamp_of(st) : FileStamp{};
 }
 
 FileStamp stamp_of(int fd) {
     struct stat st {};
-    return ::fstat(fd, &st) == 0 ? from_stat(st) : FileStamp{};
+    return ::fstat(fd, &st) == 0 ? stamp_of(st) : FileStamp{};
 }
 
 #endif

@@ -27,3 +27,9 @@ struct FileStamp {
 // invalid stamp (size -1) with errno set when the system cannot say.
 FileStamp stamp_of(const QByteArray& path);
 FileStamp stamp_of(int fd);
+
+#ifndef _WIN32
+struct stat;
+// The stamp from an answer the caller already has, so a fresh open costs no second question.
+FileStamp stamp_of(const struct stat& st);
+#endif

@@ -49,7 +49,7 @@ bool ReadFile::open(const QString& path, bool no_link) {
     }
     _fd = fd;
     _size = qint64(st.st_size);
-    _stamp = stamp_of(fd);
+    _stamp = stamp_of(st);
     return true;
 #endif
 }

@@ -27,7 +27,7 @@ QStringList header_labels(QTableWidget* t) {
     return labels;
 }
 
-// The text as written without its access-key mark: "&Find && Replace..." is the spec's
+// The text as written without its access-key mark: "&Find && Replace..." is the menu's
 // "Find && Replace...", which shows one ampersand.
 QString without_access_key(const QString& text) {
     for (int i = 0; i + 1 < text.size(); ++i) {
